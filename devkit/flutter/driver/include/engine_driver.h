@@ -1,0 +1,96 @@
+// The driver API of our flutter_windows.dll: what a test or a tool uses to play the part of a
+// Flutter app's runner and Dart side. It is separate from the engine's own C functions (which the
+// plugin imports under their real names) and has names of its own.
+//
+// Threading: an engine belongs to the thread that created it, its platform thread. Every function
+// here except EngineDriverGetSentMessage/EngineDriverSentMessageCount is called on that thread.
+#ifndef DEVKIT_FLUTTER_DRIVER_INCLUDE_ENGINE_DRIVER_H_
+#define DEVKIT_FLUTTER_DRIVER_INCLUDE_ENGINE_DRIVER_H_
+
+#include <flutter_plugin_registrar.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <windows.h>
+
+#ifdef FLUTTER_DESKTOP_LIBRARY
+#define ENGINE_DRIVER_EXPORT __declspec(dllexport)
+#else
+#define ENGINE_DRIVER_EXPORT __declspec(dllimport)
+#endif
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+typedef struct EngineDriverEngine* EngineDriverRef;
+
+// Creates an engine with its plugin registrar and messenger. The calling thread becomes the
+// engine's platform thread; COM is initialised on it as a single-threaded apartment (as a Flutter
+// runner does), and uninitialised again by EngineDriverDestroy.
+ENGINE_DRIVER_EXPORT EngineDriverRef EngineDriverCreate(void);
+
+// Destroys the registrar (if EngineDriverDestroyRegistrar has not already) and then the engine.
+ENGINE_DRIVER_EXPORT void EngineDriverDestroy(EngineDriverRef engine);
+
+// The engine's registrar, as a generated plugin registrant would pass it to a plugin. Null after
+// EngineDriverDestroyRegistrar.
+ENGINE_DRIVER_EXPORT FlutterDesktopPluginRegistrarRef
+EngineDriverGetRegistrar(EngineDriverRef engine);
+
+// Shuts the engine down as a runner does: runs every registrar destruction handler, then makes the
+// messenger unavailable (FlutterDesktopMessengerIsAvailable answers false from then on, and
+// messages sent to it are dropped).
+ENGINE_DRIVER_EXPORT void EngineDriverDestroyRegistrar(EngineDriverRef engine);
+
+// Loads a plugin DLL by file name (LoadLibraryW) and calls its exported registration function
+// (for example "TorvanePluginCApiRegisterWithRegistrar") with the engine's registrar. Returns the
+// module, which stays loaded until the caller passes it to FreeLibrary, or null when the DLL or
+// the export cannot be found.
+ENGINE_DRIVER_EXPORT HMODULE EngineDriverLoadPlugin(EngineDriverRef engine,
+                                                    const wchar_t* dll_path,
+                                                    const char* register_function);
+
+// Delivers a message from the app's side on `channel`, as the engine delivers a platform message:
+// the handler that the plugin installed for that channel runs at once on the calling thread. A
+// channel with no handler gets an empty reply. Returns an id for EngineDriverGetReply.
+ENGINE_DRIVER_EXPORT int64_t EngineDriverSendMessage(EngineDriverRef engine,
+                                                     const char* channel,
+                                                     const uint8_t* message,
+                                                     size_t message_size);
+
+// The reply to the message with `id`: returns false while no reply has been sent (a result that
+// was destroyed without an answer never gets one), true with the reply bytes otherwise. An empty
+// reply (not implemented, or no handler) gives true with *reply_size 0. The bytes stay valid until
+// the engine is destroyed.
+ENGINE_DRIVER_EXPORT bool EngineDriverGetReply(EngineDriverRef engine,
+                                               int64_t id,
+                                               const uint8_t** reply,
+                                               size_t* reply_size);
+
+// Every message that plugins sent to the app's side through this engine's messenger
+// (FlutterDesktopMessengerSend / SendWithReply), in the order sent. May be called on any thread.
+ENGINE_DRIVER_EXPORT size_t EngineDriverSentMessageCount(EngineDriverRef engine);
+
+// One sent message. The pointers stay valid until EngineDriverClearSentMessages or destruction.
+// *thread_id is the id of the thread that sent it. Returns false for an index out of range.
+ENGINE_DRIVER_EXPORT bool EngineDriverGetSentMessage(EngineDriverRef engine,
+                                                     size_t index,
+                                                     const char** channel,
+                                                     const uint8_t** message,
+                                                     size_t* message_size,
+                                                     DWORD* thread_id);
+
+ENGINE_DRIVER_EXPORT void EngineDriverClearSentMessages(EngineDriverRef engine);
+
+// Dispatches every Win32 message waiting in the calling thread's queue (as a runner's message
+// loop does), then returns. Returns the number of messages dispatched.
+ENGINE_DRIVER_EXPORT size_t EngineDriverPumpMessages(void);
+
+// Pumps the calling thread's messages for `milliseconds`, waiting for new ones in between.
+ENGINE_DRIVER_EXPORT void EngineDriverPumpMessagesFor(DWORD milliseconds);
+
+#if defined(__cplusplus)
+}  // extern "C"
+#endif
+
+#endif  // DEVKIT_FLUTTER_DRIVER_INCLUDE_ENGINE_DRIVER_H_
