@@ -1,0 +1,373 @@
+#include "device/cash_changer_control.h"
+
+#include <oleauto.h>
+
+#include <utility>
+
+#include "device/control_error.h"
+#include "trace/trace.h"
+
+namespace torvane {
+namespace {
+
+struct MemberName {
+  const wchar_t* wide;
+  const char* narrow;
+};
+
+// In the order of CashChangerControl::Member.
+constexpr MemberName kMemberNames[] = {
+    {L"OpenResult", "OpenResult"},
+    {L"Claimed", "Claimed"},
+    {L"DeviceEnabled", "DeviceEnabled"},
+    {L"FreezeEvents", "FreezeEvents"},
+    {L"DataEventEnabled", "DataEventEnabled"},
+    {L"ResultCode", "ResultCode"},
+    {L"ResultCodeExtended", "ResultCodeExtended"},
+    {L"CurrentExit", "CurrentExit"},
+    {L"DepositAmount", "DepositAmount"},
+    {L"Open", "Open"},
+    {L"ClaimDevice", "ClaimDevice"},
+    {L"ReleaseDevice", "ReleaseDevice"},
+    {L"Close", "Close"},
+    {L"CheckHealth", "CheckHealth"},
+    {L"DirectIO", "DirectIO"},
+    {L"ReadCashCounts", "ReadCashCounts"},
+    {L"DispenseCash", "DispenseCash"},
+    {L"DispenseChange", "DispenseChange"},
+    {L"BeginDeposit", "BeginDeposit"},
+    {L"FixDeposit", "FixDeposit"},
+    {L"ClearInput", "ClearInput"},
+    {L"EndDeposit", "EndDeposit"},
+};
+
+// Frees the strings a control may have put into an EXCEPINFO.
+void ClearExcepInfo(EXCEPINFO& info) {
+  ::SysFreeString(info.bstrSource);
+  ::SysFreeString(info.bstrDescription);
+  ::SysFreeString(info.bstrHelpFile);
+  info.bstrSource = nullptr;
+  info.bstrDescription = nullptr;
+  info.bstrHelpFile = nullptr;
+}
+
+// An error object that carries what the control reported in its EXCEPINFO, so that the raised
+// error's Description() gives the control's own text.
+IErrorInfo* ErrorInfoFrom(const EXCEPINFO& info) {
+  if (info.bstrDescription == nullptr && info.bstrSource == nullptr) return nullptr;
+  ICreateErrorInfo* create = nullptr;
+  if (FAILED(::CreateErrorInfo(&create))) return nullptr;
+  create->SetGUID(__uuidof(IOPOSCashChanger_1_5));
+  if (info.bstrDescription != nullptr) create->SetDescription(info.bstrDescription);
+  if (info.bstrSource != nullptr) create->SetSource(info.bstrSource);
+  IErrorInfo* error_info = nullptr;
+  if (FAILED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error_info)))) {
+    error_info = nullptr;
+  }
+  create->Release();
+  return error_info;
+}
+
+// The rich error information the control offers for its members' interface, if any.
+IErrorInfo* ControlErrorInfo(IUnknown* control) {
+  ISupportErrorInfo* support = nullptr;
+  if (FAILED(control->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)))) {
+    return nullptr;
+  }
+  IErrorInfo* info = nullptr;
+  if (support->InterfaceSupportsErrorInfo(__uuidof(IOPOSCashChanger_1_5)) != S_OK ||
+      ::GetErrorInfo(0, &info) != S_OK) {
+    info = nullptr;
+  }
+  support->Release();
+  return info;
+}
+
+VARIANTARG LongArgument(long value) {
+  VARIANTARG argument;
+  ::VariantInit(&argument);
+  V_VT(&argument) = VT_I4;
+  V_I4(&argument) = value;
+  return argument;
+}
+
+VARIANTARG BoolArgument(VARIANT_BOOL value) {
+  VARIANTARG argument;
+  ::VariantInit(&argument);
+  V_VT(&argument) = VT_BOOL;
+  V_BOOL(&argument) = value ? VARIANT_TRUE : VARIANT_FALSE;
+  return argument;
+}
+
+VARIANTARG BstrArgument(BSTR value) {
+  VARIANTARG argument;
+  ::VariantInit(&argument);
+  V_VT(&argument) = VT_BSTR;
+  V_BSTR(&argument) = value;
+  return argument;
+}
+
+VARIANTARG LongReference(long* value) {
+  VARIANTARG argument;
+  ::VariantInit(&argument);
+  V_VT(&argument) = VT_BYREF | VT_I4;
+  V_I4REF(&argument) = value;
+  return argument;
+}
+
+VARIANTARG BstrReference(BSTR* value) {
+  VARIANTARG argument;
+  ::VariantInit(&argument);
+  V_VT(&argument) = VT_BYREF | VT_BSTR;
+  V_BSTRREF(&argument) = value;
+  return argument;
+}
+
+VARIANTARG BoolReference(VARIANT_BOOL* value) {
+  VARIANTARG argument;
+  ::VariantInit(&argument);
+  V_VT(&argument) = VT_BYREF | VT_BOOL;
+  V_BOOLREF(&argument) = value;
+  return argument;
+}
+
+// Clears a result VARIANT however the call ends.
+class ScopedVariant {
+ public:
+  ScopedVariant() { ::VariantInit(&value_); }
+  ~ScopedVariant() { ::VariantClear(&value_); }
+  ScopedVariant(const ScopedVariant&) = delete;
+  ScopedVariant& operator=(const ScopedVariant&) = delete;
+  VARIANT* get() { return &value_; }
+
+ private:
+  VARIANT value_;
+};
+
+}  // namespace
+
+CashChangerControl::~CashChangerControl() { Reset(); }
+
+CashChangerControl::CashChangerControl(CashChangerControl&& other) noexcept
+    : control_(std::exchange(other.control_, nullptr)),
+      dispids_(other.dispids_),
+      looked_up_(std::exchange(other.looked_up_, {})) {}
+
+CashChangerControl& CashChangerControl::operator=(CashChangerControl&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    control_ = std::exchange(other.control_, nullptr);
+    dispids_ = other.dispids_;
+    looked_up_ = std::exchange(other.looked_up_, {});
+  }
+  return *this;
+}
+
+CashChangerControl CashChangerControl::Create() {
+  IUnknown* unknown = nullptr;
+  if (FAILED(::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                reinterpret_cast<void**>(&unknown)))) {
+    return CashChangerControl();
+  }
+  IOPOSCashChanger* control = nullptr;
+  if (FAILED(::OleRun(unknown)) ||
+      FAILED(unknown->QueryInterface(__uuidof(IOPOSCashChanger),
+                                     reinterpret_cast<void**>(&control)))) {
+    control = nullptr;
+  }
+  unknown->Release();
+  return CashChangerControl(control);
+}
+
+void CashChangerControl::Reset() {
+  if (control_ != nullptr) std::exchange(control_, nullptr)->Release();
+  looked_up_ = {};
+}
+
+HRESULT CashChangerControl::QueryInterface(REFIID iid, void** object) const {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (control_ == nullptr) return E_POINTER;
+  return control_->QueryInterface(iid, object);
+}
+
+void CashChangerControl::RequireControl(Member member) const {
+  if (control_ == nullptr) {
+    RaiseControlError(kMemberNames[static_cast<size_t>(member)].narrow, E_POINTER);
+  }
+}
+
+DISPID CashChangerControl::Lookup(Member member) {
+  const size_t index = static_cast<size_t>(member);
+  if (!looked_up_[index]) {
+    LPOLESTR name = const_cast<LPOLESTR>(kMemberNames[index].wide);
+    DISPID dispid = DISPID_UNKNOWN;
+    const HRESULT hr = control_->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &dispid);
+    if (FAILED(hr)) RaiseControlError(kMemberNames[index].narrow, hr);
+    dispids_[index] = dispid;
+    looked_up_[index] = true;
+  }
+  return dispids_[index];
+}
+
+void CashChangerControl::Invoke(Member member, WORD flags, VARIANTARG* arguments, UINT count,
+                                VARIANT* result) {
+  RequireControl(member);
+  const DISPID dispid = Lookup(member);
+  DISPID put_name = DISPID_PROPERTYPUT;
+  DISPPARAMS params = {arguments, nullptr, count, 0};
+  if (flags == DISPATCH_PROPERTYPUT) {
+    params.rgdispidNamedArgs = &put_name;
+    params.cNamedArgs = 1;
+  }
+  EXCEPINFO exception = {};
+  UINT argument_error = 0;
+  HRESULT hr = control_->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result,
+                                &exception, &argument_error);
+  if (SUCCEEDED(hr)) {
+    ClearExcepInfo(exception);
+    return;
+  }
+  const char* name = kMemberNames[static_cast<size_t>(member)].narrow;
+  if (result != nullptr) ::VariantClear(result);
+  if (hr != DISP_E_EXCEPTION) {
+    ClearExcepInfo(exception);
+    RaiseControlError(name, hr, ControlErrorInfo(control_));
+  }
+  if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
+  hr = exception.scode;
+  if (SUCCEEDED(hr)) {
+    // An exception must never read as success: take the 16-bit code, or the exception itself.
+    hr = exception.wCode != 0 ? _com_error::WCodeToHRESULT(exception.wCode) : DISP_E_EXCEPTION;
+  }
+  IErrorInfo* info = ErrorInfoFrom(exception);
+  ClearExcepInfo(exception);
+  RaiseControlError(name, hr, info);
+}
+
+long CashChangerControl::CallLong(Member member, WORD flags, VARIANTARG* arguments, UINT count) {
+  ScopedVariant result;
+  Invoke(member, flags, arguments, count, result.get());
+  if (V_VT(result.get()) != VT_I4) {
+    const HRESULT hr = ::VariantChangeType(result.get(), result.get(), 0, VT_I4);
+    if (FAILED(hr)) RaiseControlError(kMemberNames[static_cast<size_t>(member)].narrow, hr);
+  }
+  return V_I4(result.get());
+}
+
+void CashChangerControl::Put(Member member, VARIANTARG value) {
+  Invoke(member, DISPATCH_PROPERTYPUT, &value, 1, nullptr);
+}
+
+long CashChangerControl::GetOpenResult() {
+  return CallLong(Member::kOpenResult, DISPATCH_PROPERTYGET, nullptr, 0);
+}
+
+VARIANT_BOOL CashChangerControl::GetClaimed() {
+  ScopedVariant result;
+  Invoke(Member::kClaimed, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
+  if (V_VT(result.get()) != VT_BOOL) {
+    const HRESULT hr = ::VariantChangeType(result.get(), result.get(), 0, VT_BOOL);
+    if (FAILED(hr)) RaiseControlError("Claimed", hr);
+  }
+  return V_BOOL(result.get());
+}
+
+void CashChangerControl::PutDeviceEnabled(VARIANT_BOOL enabled) {
+  Put(Member::kDeviceEnabled, BoolArgument(enabled));
+}
+
+void CashChangerControl::PutFreezeEvents(VARIANT_BOOL frozen) {
+  Put(Member::kFreezeEvents, BoolArgument(frozen));
+}
+
+void CashChangerControl::PutDataEventEnabled(VARIANT_BOOL enabled) {
+  Put(Member::kDataEventEnabled, BoolArgument(enabled));
+}
+
+long CashChangerControl::GetResultCode() {
+  return CallLong(Member::kResultCode, DISPATCH_PROPERTYGET, nullptr, 0);
+}
+
+long CashChangerControl::GetResultCodeExtended() {
+  return CallLong(Member::kResultCodeExtended, DISPATCH_PROPERTYGET, nullptr, 0);
+}
+
+void CashChangerControl::PutCurrentExit(long exit) {
+  Put(Member::kCurrentExit, LongArgument(exit));
+}
+
+long CashChangerControl::GetDepositAmount() {
+  return CallLong(Member::kDepositAmount, DISPATCH_PROPERTYGET, nullptr, 0);
+}
+
+long CashChangerControl::Open(BSTR device_name) {
+  VARIANTARG arguments[] = {BstrArgument(device_name)};
+  return CallLong(Member::kOpen, DISPATCH_METHOD, arguments, 1);
+}
+
+long CashChangerControl::ClaimDevice(long timeout) {
+  VARIANTARG arguments[] = {LongArgument(timeout)};
+  return CallLong(Member::kClaimDevice, DISPATCH_METHOD, arguments, 1);
+}
+
+long CashChangerControl::ReleaseDevice() {
+  return CallLong(Member::kReleaseDevice, DISPATCH_METHOD, nullptr, 0);
+}
+
+long CashChangerControl::Close() { return CallLong(Member::kClose, DISPATCH_METHOD, nullptr, 0); }
+
+long CashChangerControl::CheckHealth(long level) {
+  VARIANTARG arguments[] = {LongArgument(level)};
+  return CallLong(Member::kCheckHealth, DISPATCH_METHOD, arguments, 1);
+}
+
+long CashChangerControl::DirectIO(long command, long* data, BSTR* string) {
+  RequireControl(Member::kDirectIO);
+  if (data == nullptr || string == nullptr) RaiseControlError("DirectIO", E_POINTER);
+  TraceOut("IOPOSCashChanger_1_5 DirectIO");
+  TraceOut("Command: ", command);
+  TraceOut("pData: ", *data);
+  TraceOut("pString: ", *string);
+  // Reverse order: the last parameter first.
+  VARIANTARG arguments[] = {BstrReference(string), LongReference(data), LongArgument(command)};
+  return CallLong(Member::kDirectIO, DISPATCH_METHOD, arguments, 3);
+}
+
+long CashChangerControl::ReadCashCounts(BSTR* cash_counts, VARIANT_BOOL* discrepancy) {
+  RequireControl(Member::kReadCashCounts);
+  if (cash_counts == nullptr || discrepancy == nullptr) {
+    RaiseControlError("ReadCashCounts", E_POINTER);
+  }
+  VARIANTARG arguments[] = {BoolReference(discrepancy), BstrReference(cash_counts)};
+  return CallLong(Member::kReadCashCounts, DISPATCH_METHOD, arguments, 2);
+}
+
+long CashChangerControl::DispenseCash(BSTR cash_counts) {
+  VARIANTARG arguments[] = {BstrArgument(cash_counts)};
+  return CallLong(Member::kDispenseCash, DISPATCH_METHOD, arguments, 1);
+}
+
+long CashChangerControl::DispenseChange(long amount) {
+  VARIANTARG arguments[] = {LongArgument(amount)};
+  return CallLong(Member::kDispenseChange, DISPATCH_METHOD, arguments, 1);
+}
+
+long CashChangerControl::BeginDeposit() {
+  return CallLong(Member::kBeginDeposit, DISPATCH_METHOD, nullptr, 0);
+}
+
+long CashChangerControl::FixDeposit() {
+  return CallLong(Member::kFixDeposit, DISPATCH_METHOD, nullptr, 0);
+}
+
+long CashChangerControl::ClearInput() {
+  return CallLong(Member::kClearInput, DISPATCH_METHOD, nullptr, 0);
+}
+
+long CashChangerControl::EndDeposit(long success) {
+  VARIANTARG arguments[] = {LongArgument(success)};
+  return CallLong(Member::kEndDeposit, DISPATCH_METHOD, arguments, 1);
+}
+
+}  // namespace torvane

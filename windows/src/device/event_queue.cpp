@@ -1,0 +1,117 @@
+#include "device/event_queue.h"
+
+#include <utility>
+
+#include "trace/trace.h"
+
+// The module (DLL) that this code is linked into.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace torvane {
+namespace {
+
+constexpr wchar_t kWindowClassName[] = L"TorvaneEventQueueWindow";
+constexpr UINT kWakeMessage = WM_APP + 1;
+
+HINSTANCE ModuleInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
+// The window class, registered with this module's instance on first use and unregistered when
+// the module unloads.
+class WindowClass {
+ public:
+  ~WindowClass() {
+    if (registered_) ::UnregisterClassW(kWindowClassName, ModuleInstance());
+  }
+
+  bool Register(WNDPROC procedure) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!registered_) {
+      WNDCLASSEXW window_class = {};
+      window_class.cbSize = sizeof(window_class);
+      window_class.lpfnWndProc = procedure;
+      window_class.hInstance = ModuleInstance();
+      window_class.lpszClassName = kWindowClassName;
+      registered_ = ::RegisterClassExW(&window_class) != 0;
+    }
+    return registered_;
+  }
+
+ private:
+  std::mutex lock_;
+  bool registered_ = false;
+};
+
+WindowClass window_class;
+
+}  // namespace
+
+EventQueue::EventQueue(Delivery deliver) : deliver_(std::move(deliver)) {
+  if (!window_class.Register(&EventQueue::WindowProc)) {
+    Trace("EventQueue RegisterClassExW failed: ", static_cast<long>(::GetLastError()));
+    return;
+  }
+  window_ = ::CreateWindowExW(0, kWindowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              ModuleInstance(), nullptr);
+  if (window_ == nullptr) {
+    Trace("EventQueue CreateWindowExW failed: ", static_cast<long>(::GetLastError()));
+    return;
+  }
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+EventQueue::~EventQueue() {
+  if (window_ != nullptr) {
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ::DestroyWindow(window_);
+  }
+}
+
+void EventQueue::Post(const DeviceEvent& event) {
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    queue_.push_back({event, generation_});
+    wake = !wake_posted_;
+    wake_posted_ = true;
+  }
+  if (wake && !::PostMessageW(window_, kWakeMessage, 0, 0)) {
+    Trace("EventQueue PostMessageW failed: ", static_cast<long>(::GetLastError()));
+    std::lock_guard<std::mutex> lock(lock_);
+    wake_posted_ = false;
+  }
+}
+
+void EventQueue::Invalidate() {
+  std::lock_guard<std::mutex> lock(lock_);
+  ++generation_;
+  queue_.clear();
+}
+
+void EventQueue::Drain() {
+  for (;;) {
+    Entry entry;
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      if (queue_.empty()) {
+        wake_posted_ = false;
+        return;
+      }
+      entry = queue_.front();
+      queue_.pop_front();
+      if (entry.generation != generation_) continue;
+    }
+    deliver_(entry.event);
+  }
+}
+
+LRESULT CALLBACK EventQueue::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                        LPARAM lparam) {
+  if (message == kWakeMessage) {
+    auto* queue = reinterpret_cast<EventQueue*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (queue != nullptr) queue->Drain();
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace torvane

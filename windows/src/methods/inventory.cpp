@@ -1,0 +1,109 @@
+// The cash the changer holds: "getCashBalance" reads it, "collectAll" collects it.
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "methods/arguments.h"
+#include "methods/replies.h"
+#include "methods/result_codes.h"
+#include "text/bstr_text.h"
+#include "text/unique_bstr.h"
+#include "torvane_plugin.h"
+#include "trace/trace.h"
+
+namespace torvane {
+namespace {
+
+using flutter::EncodableValue;
+
+constexpr long kCollectCommand = 9;
+constexpr long kCollectBillsAndCoins = 0x00070003;
+constexpr long kCollectCoins = 1;
+constexpr long kCollectNothing = 0;
+constexpr long kOverDispense = 201;
+constexpr long kOver = 204;
+
+// The inventory as the app receives it: the coin section, ",", the bill section. A text without
+// ";" is all coins.
+std::string InventoryValue(const std::string& cash_counts) {
+  const size_t separator = cash_counts.find(';');
+  if (separator == std::string::npos) return cash_counts + ",";
+  return cash_counts.substr(0, separator) + "," + cash_counts.substr(separator + 1);
+}
+
+}  // namespace
+
+void TorvanePlugin::GetCashBalance(const MethodCall&, MethodResultPtr& result) {
+  Trace("ReadCashCounts execute 。。");
+  UniqueBstr counts;
+  VARIANT_BOOL discrepancy = VARIANT_FALSE;
+  const long read_code = control.ReadCashCounts(counts.Out(), &discrepancy);
+  Trace("ReadCashCounts end 。。 ", read_code);
+  if (read_code == kOposExtended) {
+    Trace("ReadCashCounts failed with code: ", control.GetResultCodeExtended());
+    const long code = FailureCode(control.GetResultCodeExtended(), read_code);
+    ReplyStatusMap(std::move(result), Int32Value(code), EncodableValue(0),
+                   EncodableValue("failured"));
+    return;
+  }
+  if (read_code != kOposSuccess) {
+    ReplyStatusMap(std::move(result), Int32Value(read_code), EncodableValue(0),
+                   EncodableValue("ReadCashCounts failed with code: " + std::to_string(read_code)));
+    return;
+  }
+  const std::string cash_counts = BstrToString(counts.Release());
+  Trace("将 BSTR 转换为 string 。。");
+  std::string inventory = InventoryValue(cash_counts);
+  Trace("分割硬币和纸币信息 。。");
+  ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(std::move(inventory)),
+                 EncodableValue("success"));
+}
+
+void TorvanePlugin::CollectAll(const MethodCall& method_call, MethodResultPtr& result) {
+  // The parameter lines are those of "endDeposit", as the app's side has always seen them.
+  const Argument<int32_t> bill = ReadArgument<int32_t>(method_call, "Bill");
+  if (bill.status != ArgumentStatus::kFound) {
+    if (bill.status == ArgumentStatus::kNoArguments) {
+      Trace("endDeposit param error 。。1");
+    } else if (bill.status == ArgumentStatus::kWrongKind) {
+      Trace("checkErrorCode param error 。。2");
+    } else {
+      Trace("endDeposit param error 。。2");
+    }
+    ReplyInteger(result, -1);
+    return;
+  }
+  const Argument<int32_t> coin = ReadArgument<int32_t>(method_call, "Coin");
+  if (coin.status != ArgumentStatus::kFound) {
+    Trace("endDeposit param error 。。3");
+    ReplyInteger(result, -1);
+    return;
+  }
+
+  long selector = kCollectNothing;
+  if (*bill.value == 1) {
+    selector = kCollectBillsAndCoins;
+  } else if (*coin.value == 1) {
+    selector = kCollectCoins;
+  }
+  UniqueBstr string(NewEmptyBstr());
+  control.DirectIO(kCollectCommand, &selector, string.Out());
+  string.Reset();
+
+  // The reply comes from ResultCode, not from what DirectIO returned.
+  const long code = control.GetResultCode();
+  if (code == kOposSuccess) {
+    ReplyInteger(result, 0);
+    return;
+  }
+  if (code == kOposExtended) {
+    const long extended = control.GetResultCodeExtended();
+    if (extended == kOverDispense || extended == kOver) {
+      ReplyInteger(result, extended);
+      return;
+    }
+  }
+  ReplyInteger(result, FailureCode(control.GetResultCode(), code));
+}
+
+}  // namespace torvane

@@ -1,0 +1,149 @@
+// The changer's state and maintenance: "checkChangerStatus", "changer_di_status", "startSupply",
+// "supplyCounts", "countClear", "reset", "errorRestore".
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "methods/arguments.h"
+#include "methods/replies.h"
+#include "methods/result_codes.h"
+#include "text/bstr_text.h"
+#include "text/unique_bstr.h"
+#include "torvane_plugin.h"
+#include "trace/trace.h"
+
+namespace torvane {
+namespace {
+
+using flutter::EncodableValue;
+
+constexpr long kInternalHealthCheck = 1;
+constexpr long kStatusReadCommand = 10;
+constexpr long kSupplyCountsCommand = 11;
+constexpr long kSupplyCommand = 26;
+constexpr long kCountClearCommand = 19;
+constexpr long kResetCommand = 1;
+constexpr long kClearInputRestored = 225;
+constexpr char kAllocationFailed[] = "Memory allocation failed";
+
+}  // namespace
+
+void TorvanePlugin::CheckChangerStatus(const MethodCall&, MethodResultPtr& result) {
+  const long health = control.CheckHealth(kInternalHealthCheck);
+  Trace("CheckHealth end 。。 ", health);
+  ReplyInteger(result, health);
+}
+
+void TorvanePlugin::ChangerDiStatus(const MethodCall& method_call, MethodResultPtr& result) {
+  const Argument<int32_t> data_argument = ReadArgument<int32_t>(method_call, "pData");
+  if (data_argument.status != ArgumentStatus::kFound) {
+    Trace(data_argument.status == ArgumentStatus::kNoArguments
+              ? "changer_di_status param error 。。1"
+              : "changer_di_status param error 。。2");
+    ReplyError(result, "param error");
+    return;
+  }
+  long data = *data_argument.value;
+  UniqueBstr string(NewEmptyBstr());
+  if (string.Get() == nullptr) {
+    Trace("Failed to allocate BSTR");
+    ReplyError(result, kAllocationFailed);
+    return;
+  }
+  const long read_code = control.DirectIO(kStatusReadCommand, &data, string.Out());
+  Trace("-- DirectIO CHAN_DI_STATUSREAD end --", read_code);
+  TraceAddress("strTemp " + std::to_string(data) + " : ", string.Get());
+  if (read_code != kOposSuccess) {
+    Trace("DirectIO CHAN_DI_STATUSREAD error ..", read_code);
+    string.Reset();
+    ReplyError(result, "Cash Changer Status no response");
+    return;
+  }
+  const std::string status_text = BstrToString(string.Release());
+  Trace("str : ", status_text);
+  const void* answered = result.get();
+  ReplyString(result, status_text);
+  TraceAddress("result : ", answered);
+}
+
+void TorvanePlugin::SupplyCounts(const MethodCall& method_call, MethodResultPtr& result) {
+  const Argument<int32_t> data_argument = ReadArgument<int32_t>(method_call, "pData");
+  if (data_argument.status != ArgumentStatus::kFound) {
+    const char* message = "getSupplyCounts param error 3";
+    if (data_argument.status == ArgumentStatus::kNoArguments) {
+      Trace("getSupplyCounts param error 。。1");
+      message = "getSupplyCounts param error 1";
+    } else {
+      Trace("getSupplyCounts param error 。。2");
+      if (data_argument.status == ArgumentStatus::kNotAMap) {
+        message = "getSupplyCounts param error 2";
+      }
+    }
+    ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
+                   EncodableValue(message));
+    return;
+  }
+  long data = *data_argument.value;
+  UniqueBstr string(NewEmptyBstr());
+  if (string.Get() == nullptr) {
+    Trace("Failed to allocate BSTR");
+    ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
+                   EncodableValue(kAllocationFailed));
+    return;
+  }
+  const long read_code = control.DirectIO(kSupplyCountsCommand, &data, string.Out());
+  Trace("DirectIO CHAN_DI_SUPPLYCOUNTS end 。。 ", read_code);
+  if (read_code != kOposSuccess) {
+    // The code is the result itself, 114 included.
+    Trace("DirectIO CHAN_DI_SUPPLYCOUNTS error ..", read_code);
+    string.Reset();
+    ReplyStatusMap(std::move(result), Int32Value(read_code), EncodableValue(0),
+                   EncodableValue("failured"));
+    return;
+  }
+  std::string supply_counts = BstrToString(string.Release());
+  Trace("CHAN_DI_SUPPLYCOUNTS str : ", supply_counts);
+  ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(std::move(supply_counts)),
+                 EncodableValue("success"));
+}
+
+void TorvanePlugin::StartSupply(const MethodCall&, MethodResultPtr& result) {
+  Trace("DirectIO CHAN_DI_SUPPLY start 。。 ");
+  DirectIOMethod(std::move(result), kSupplyCommand, 0, NewEmptyBstr());
+}
+
+void TorvanePlugin::CountClear(const MethodCall&, MethodResultPtr& result) {
+  BSTR string = NewEmptyBstr();
+  if (string == nullptr) {
+    Trace("Failed to allocate BSTR");
+    ReplyError(result, kAllocationFailed);
+    return;
+  }
+  DirectIOMethod(std::move(result), kCountClearCommand, 0, string);
+}
+
+void TorvanePlugin::Reset(const MethodCall&, MethodResultPtr& result) {
+  BSTR string = NewEmptyBstr();
+  if (string == nullptr) {
+    Trace("Failed to allocate BSTR");
+    ReplyError(result, kAllocationFailed);
+    return;
+  }
+  DirectIOMethod(std::move(result), kResetCommand, 0, string);
+}
+
+void TorvanePlugin::ErrorRestore(const MethodCall&, MethodResultPtr& result) {
+  const long clear_code = control.ClearInput();
+  if (clear_code == kOposSuccess) {
+    ReplyInteger(result, 0);
+    return;
+  }
+  const long extended = control.GetResultCodeExtended();
+  if (extended == kClearInputRestored) {
+    ReplyInteger(result, kClearInputRestored);
+    return;
+  }
+  ReplyInteger(result, FailureCode(control.GetResultCodeExtended(), clear_code));
+}
+
+}  // namespace torvane

@@ -1,0 +1,48 @@
+#include "trace/trace.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace torvane {
+namespace {
+
+void WriteLine(std::FILE* stream, std::string_view text, std::string_view more) {
+  std::string line;
+  line.reserve(text.size() + more.size() + 1);
+  line.append(text).append(more).push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+void Trace(std::string_view text) { WriteLine(stderr, text, {}); }
+
+void Trace(std::string_view text, long number) {
+  WriteLine(stderr, text, std::to_string(number));
+}
+
+void Trace(std::string_view text, std::string_view more) {
+  WriteLine(stderr, text, more);
+}
+
+void TraceAddress(std::string_view text, const void* address) {
+  std::ostringstream printed;
+  printed << address;
+  WriteLine(stderr, text, printed.str());
+}
+
+void TraceOut(std::string_view text) { WriteLine(stdout, text, {}); }
+
+void TraceOut(std::string_view text, long number) {
+  WriteLine(stdout, text, std::to_string(number));
+}
+
+void TraceOut(std::string_view text, const wchar_t* wide) {
+  std::fprintf(stdout, "%.*s%ls\n", static_cast<int>(text.size()), text.data(),
+               wide != nullptr ? wide : L"");
+  std::fflush(stdout);
+}
+
+}  // namespace torvane

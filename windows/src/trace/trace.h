@@ -1,0 +1,29 @@
+// Trace lines: the plugin's only output besides its replies. Every line goes through these
+// functions: one write of the text and its value, a line end, and a flush, so that the exact texts
+// stay easy to find and to test. Lines go to standard error unless they are named *Out, which go to
+// standard output.
+#ifndef TORVANE_WINDOWS_SRC_TRACE_TRACE_H_
+#define TORVANE_WINDOWS_SRC_TRACE_TRACE_H_
+
+#include <string_view>
+
+namespace torvane {
+
+// "text"
+void Trace(std::string_view text);
+// "text" followed at once by the number in signed decimal.
+void Trace(std::string_view text, long number);
+// "text" followed at once by more text, byte for byte.
+void Trace(std::string_view text, std::string_view more);
+// "text" followed at once by an address, printed as the standard stream prints a pointer value.
+void TraceAddress(std::string_view text, const void* address);
+
+// The same, on standard output.
+void TraceOut(std::string_view text);
+void TraceOut(std::string_view text, long number);
+// "text" followed by wide text, converted as the C runtime's formatted output converts "%ls".
+void TraceOut(std::string_view text, const wchar_t* wide);
+
+}  // namespace torvane
+
+#endif  // TORVANE_WINDOWS_SRC_TRACE_TRACE_H_
