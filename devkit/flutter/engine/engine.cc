@@ -1,0 +1,283 @@
+// The engine: message delivery, replies, sent-message records and registrar shutdown.
+
+#include "engine.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Posted to an engine's window when replies are waiting.
+constexpr UINT kDeliverRepliesMessage = WM_APP + 0x2a;
+
+constexpr wchar_t kWindowClassName[] = L"DevkitFlutterEngineWindow";
+
+HINSTANCE EngineModule() {
+  HMODULE module = nullptr;
+  ::GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&EngineModule), &module);
+  return module;
+}
+
+}  // namespace
+
+EngineDriverEngine::EngineDriverEngine() : messenger_(new FlutterDesktopMessenger) {
+  registrar_.engine = this;
+  texture_registrar_.engine = this;
+  messenger_->engine = this;
+
+  static const ATOM window_class = [] {
+    WNDCLASSEXW window_class_info = {};
+    window_class_info.cbSize = sizeof(window_class_info);
+    window_class_info.lpfnWndProc = &EngineDriverEngine::WindowProc;
+    window_class_info.hInstance = EngineModule();
+    window_class_info.lpszClassName = kWindowClassName;
+    return ::RegisterClassExW(&window_class_info);
+  }();
+  if (window_class != 0) {
+    window_ = ::CreateWindowExW(0, kWindowClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                EngineModule(), nullptr);
+  }
+  if (window_) {
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+}
+
+EngineDriverEngine::~EngineDriverEngine() {
+  DestroyRegistrar();
+  if (window_) {
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ::DestroyWindow(window_);
+  }
+  FlutterDesktopMessengerRelease(messenger_);
+}
+
+void EngineDriverEngine::RecordSent(const char* channel,
+                                    const uint8_t* message,
+                                    size_t message_size) {
+  auto sent = std::make_unique<SentMessage>();
+  sent->channel = channel;
+  if (message && message_size > 0) {
+    sent->bytes.assign(message, message + message_size);
+  }
+  sent->thread_id = ::GetCurrentThreadId();
+  std::lock_guard<std::mutex> lock(mutex_);
+  sent_.push_back(std::move(sent));
+}
+
+void EngineDriverEngine::QueueEmptyReply(FlutterDesktopBinaryReply reply, void* user_data) {
+  bool was_empty;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    was_empty = pending_replies_.empty();
+    pending_replies_.push_back(PendingReply{reply, user_data});
+  }
+  if (was_empty && window_) {
+    ::PostMessageW(window_, kDeliverRepliesMessage, 0, 0);
+  }
+}
+
+void EngineDriverEngine::Respond(const FlutterDesktopMessageResponseHandle* handle,
+                                 const uint8_t* data,
+                                 size_t data_length) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto open = open_handles_.find(handle);
+  if (open == open_handles_.end()) {
+    // Already answered, or not one of ours: nothing to do.
+    return;
+  }
+  Reply& reply = replies_[open->second->message_id];
+  reply.answered = true;
+  if (data && data_length > 0) {
+    reply.bytes.assign(data, data + data_length);
+  }
+  open_handles_.erase(open);
+}
+
+void EngineDriverEngine::SetCallback(const char* channel,
+                                     FlutterDesktopMessageCallback callback,
+                                     void* user_data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (callback) {
+    callbacks_[channel] = ChannelCallback{callback, user_data};
+  } else {
+    callbacks_.erase(channel);
+  }
+}
+
+void EngineDriverEngine::AddDestructionHandler(FlutterDesktopOnPluginRegistrarDestroyed callback) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!callback || destroying_registrar_) {
+    return;
+  }
+  if (std::find(destruction_handlers_.begin(), destruction_handlers_.end(), callback) ==
+      destruction_handlers_.end()) {
+    destruction_handlers_.push_back(callback);
+  }
+}
+
+void EngineDriverEngine::AddWindowProcDelegate(FlutterDesktopWindowProcCallback delegate,
+                                               void* user_data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!delegate || destroying_registrar_) {
+    return;
+  }
+  for (auto& entry : window_proc_delegates_) {
+    if (entry.delegate == delegate) {
+      entry.user_data = user_data;
+      return;
+    }
+  }
+  window_proc_delegates_.push_back(WindowProcDelegate{delegate, user_data});
+}
+
+void EngineDriverEngine::RemoveWindowProcDelegate(FlutterDesktopWindowProcCallback delegate) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  window_proc_delegates_.erase(
+      std::remove_if(window_proc_delegates_.begin(), window_proc_delegates_.end(),
+                     [delegate](const WindowProcDelegate& entry) {
+                       return entry.delegate == delegate;
+                     }),
+      window_proc_delegates_.end());
+}
+
+int64_t EngineDriverEngine::Deliver(const char* channel,
+                                    const uint8_t* message,
+                                    size_t message_size) {
+  if (registrar_destroyed_ || !channel) {
+    return -1;
+  }
+  ChannelCallback target = {nullptr, nullptr};
+  FlutterDesktopMessageResponseHandle* handle = nullptr;
+  int64_t id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    id = next_message_id_++;
+    Reply& reply = replies_[id];
+    auto found = callbacks_.find(channel);
+    if (found == callbacks_.end()) {
+      // No one listens on this channel: it gets an empty reply.
+      reply.answered = true;
+      return id;
+    }
+    target = found->second;
+    auto owned = std::make_unique<FlutterDesktopMessageResponseHandle>();
+    owned->message_id = id;
+    handle = owned.get();
+    open_handles_.emplace(handle, std::move(owned));
+  }
+  FlutterDesktopMessage delivered = {};
+  delivered.struct_size = sizeof(delivered);
+  delivered.channel = channel;
+  delivered.message = message;
+  delivered.message_size = message_size;
+  delivered.response_handle = handle;
+  target.callback(messenger_, &delivered, target.user_data);
+  return id;
+}
+
+bool EngineDriverEngine::GetReply(int64_t id, const uint8_t** reply, size_t* reply_size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = replies_.find(id);
+  if (found == replies_.end() || !found->second.answered) {
+    return false;
+  }
+  const std::vector<uint8_t>& bytes = found->second.bytes;
+  if (reply) {
+    *reply = bytes.empty() ? nullptr : bytes.data();
+  }
+  if (reply_size) {
+    *reply_size = bytes.size();
+  }
+  return true;
+}
+
+size_t EngineDriverEngine::SentCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent_.size();
+}
+
+bool EngineDriverEngine::GetSent(size_t index,
+                                 const char** channel,
+                                 const uint8_t** message,
+                                 size_t* message_size,
+                                 DWORD* thread_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (index >= sent_.size()) {
+    return false;
+  }
+  const SentMessage& sent = *sent_[index];
+  if (channel) {
+    *channel = sent.channel.c_str();
+  }
+  if (message) {
+    *message = sent.bytes.empty() ? nullptr : sent.bytes.data();
+  }
+  if (message_size) {
+    *message_size = sent.bytes.size();
+  }
+  if (thread_id) {
+    *thread_id = sent.thread_id;
+  }
+  return true;
+}
+
+void EngineDriverEngine::ClearSent() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sent_.clear();
+}
+
+void EngineDriverEngine::DestroyRegistrar() {
+  if (registrar_destroyed_ || destroying_registrar_) {
+    return;
+  }
+  std::vector<FlutterDesktopOnPluginRegistrarDestroyed> handlers;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    destroying_registrar_ = true;
+    handlers.swap(destruction_handlers_);
+  }
+  // The plugins go while the messenger still works.
+  for (FlutterDesktopOnPluginRegistrarDestroyed handler : handlers) {
+    handler(&registrar_);
+  }
+  {
+    std::lock_guard<std::recursive_mutex> messenger_lock(messenger_->mutex);
+    messenger_->engine = nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The handlers' owners are gone; so is anyone waiting for a reply.
+    callbacks_.clear();
+    window_proc_delegates_.clear();
+    pending_replies_.clear();
+  }
+  registrar_destroyed_ = true;
+}
+
+void EngineDriverEngine::DeliverPendingReplies() {
+  std::vector<PendingReply> replies;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replies.swap(pending_replies_);
+  }
+  for (const PendingReply& pending : replies) {
+    // The app's side has no handlers: every reply is empty.
+    pending.reply(nullptr, 0, pending.user_data);
+  }
+}
+
+LRESULT CALLBACK EngineDriverEngine::WindowProc(HWND window,
+                                                UINT message,
+                                                WPARAM wparam,
+                                                LPARAM lparam) {
+  if (message == kDeliverRepliesMessage) {
+    auto* engine = reinterpret_cast<EngineDriverEngine*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (engine) {
+      engine->DeliverPendingReplies();
+    }
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}

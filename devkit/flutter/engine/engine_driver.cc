@@ -1,0 +1,119 @@
+// The driver API: what a test or a tool uses to play the app's side of an engine.
+
+#include "engine_driver.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include "engine.h"
+
+EngineDriverRef EngineDriverCreate(void) {
+  // As a runner does: the platform thread is a single-threaded apartment. S_FALSE (already one)
+  // also needs the balancing CoUninitialize; a thread in another apartment keeps it.
+  HRESULT com_initialization = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  auto* engine = new EngineDriverEngine();
+  engine->set_com_initialization(com_initialization);
+  return engine;
+}
+
+void EngineDriverDestroy(EngineDriverRef engine) {
+  if (!engine) {
+    return;
+  }
+  HRESULT com_initialization = engine->com_initialization();
+  delete engine;
+  if (SUCCEEDED(com_initialization)) {
+    ::CoUninitialize();
+  }
+}
+
+FlutterDesktopPluginRegistrarRef EngineDriverGetRegistrar(EngineDriverRef engine) {
+  if (!engine || engine->registrar_destroyed()) {
+    return nullptr;
+  }
+  return engine->registrar();
+}
+
+void EngineDriverDestroyRegistrar(EngineDriverRef engine) {
+  if (engine) {
+    engine->DestroyRegistrar();
+  }
+}
+
+HMODULE EngineDriverLoadPlugin(EngineDriverRef engine,
+                               const wchar_t* dll_path,
+                               const char* register_function) {
+  if (!engine || engine->registrar_destroyed() || !dll_path || !register_function) {
+    return nullptr;
+  }
+  HMODULE module = ::LoadLibraryW(dll_path);
+  if (!module) {
+    return nullptr;
+  }
+  using RegisterFunction = void (*)(FlutterDesktopPluginRegistrarRef);
+  auto registration =
+      reinterpret_cast<RegisterFunction>(reinterpret_cast<void*>(::GetProcAddress(module, register_function)));
+  if (!registration) {
+    ::FreeLibrary(module);
+    return nullptr;
+  }
+  registration(engine->registrar());
+  return module;
+}
+
+int64_t EngineDriverSendMessage(EngineDriverRef engine,
+                                const char* channel,
+                                const uint8_t* message,
+                                size_t message_size) {
+  return engine ? engine->Deliver(channel, message, message_size) : -1;
+}
+
+bool EngineDriverGetReply(EngineDriverRef engine,
+                          int64_t id,
+                          const uint8_t** reply,
+                          size_t* reply_size) {
+  return engine && engine->GetReply(id, reply, reply_size);
+}
+
+size_t EngineDriverSentMessageCount(EngineDriverRef engine) {
+  return engine ? engine->SentCount() : 0;
+}
+
+bool EngineDriverGetSentMessage(EngineDriverRef engine,
+                                size_t index,
+                                const char** channel,
+                                const uint8_t** message,
+                                size_t* message_size,
+                                DWORD* thread_id) {
+  return engine && engine->GetSent(index, channel, message, message_size, thread_id);
+}
+
+void EngineDriverClearSentMessages(EngineDriverRef engine) {
+  if (engine) {
+    engine->ClearSent();
+  }
+}
+
+size_t EngineDriverPumpMessages(void) {
+  size_t dispatched = 0;
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+    ++dispatched;
+  }
+  return dispatched;
+}
+
+void EngineDriverPumpMessagesFor(DWORD milliseconds) {
+  const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+  for (;;) {
+    EngineDriverPumpMessages();
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline) {
+      return;
+    }
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
+                                  MWMO_INPUTAVAILABLE);
+  }
+}
