@@ -6,7 +6,9 @@
 #include <comutil.h>
 #include <oleauto.h>
 
+#include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -38,31 +40,31 @@ BSTR WINAPI ConvertStringToBSTR(const char* source) {
   if (source == nullptr) return nullptr;
   const int wide_length = ::MultiByteToWideChar(CP_ACP, 0, source, -1, nullptr, 0);
   if (wide_length == 0) _com_issue_error(LastErrorResult());
-  wchar_t* wide = new (std::nothrow) wchar_t[static_cast<size_t>(wide_length)];
-  if (wide == nullptr) _com_issue_error(E_OUTOFMEMORY);
-  if (::MultiByteToWideChar(CP_ACP, 0, source, -1, wide, wide_length) == 0) {
-    const HRESULT hr = LastErrorResult();
-    delete[] wide;
-    _com_issue_error(hr);
+  std::wstring wide;
+  try {
+    wide.resize(static_cast<size_t>(wide_length));
+  } catch (const std::bad_alloc&) {
+    _com_issue_error(E_OUTOFMEMORY);
   }
-  BSTR bstr = ::SysAllocString(wide);
-  delete[] wide;
+  if (::MultiByteToWideChar(CP_ACP, 0, source, -1, wide.data(), wide_length) == 0) {
+    _com_issue_error(LastErrorResult());
+  }
+  BSTR bstr = ::SysAllocString(wide.c_str());
   if (bstr == nullptr) _com_issue_error(E_OUTOFMEMORY);
   return bstr;
 }
 
+// The narrow copy belongs to the _bstr_t that asked for it, which frees it with delete[].
 char* WINAPI ConvertBSTRToString(BSTR source) {
   if (source == nullptr) return nullptr;
   const int size = ::WideCharToMultiByte(CP_ACP, 0, source, -1, nullptr, 0, nullptr, nullptr);
   if (size == 0) _com_issue_error(LastErrorResult());
-  char* narrow = new (std::nothrow) char[static_cast<size_t>(size)];
-  if (narrow == nullptr) _com_issue_error(E_OUTOFMEMORY);
-  if (::WideCharToMultiByte(CP_ACP, 0, source, -1, narrow, size, nullptr, nullptr) == 0) {
-    const HRESULT hr = LastErrorResult();
-    delete[] narrow;
-    _com_issue_error(hr);
+  std::unique_ptr<char[]> narrow(new (std::nothrow) char[static_cast<size_t>(size)]);
+  if (!narrow) _com_issue_error(E_OUTOFMEMORY);
+  if (::WideCharToMultiByte(CP_ACP, 0, source, -1, narrow.get(), size, nullptr, nullptr) == 0) {
+    _com_issue_error(LastErrorResult());
   }
-  return narrow;
+  return narrow.release();
 }
 
 }  // namespace _com_util
