@@ -1,0 +1,216 @@
+// A scriptable fake of the cash changer control, for the plugin's tests: an in-process COM object
+// that answers by name and by DISPID exactly the members the plugin uses, as strictly as a type
+// library's IDispatch::Invoke does, records every member call, and raises events through a real
+// connection point. FakeControlRegistration registers its class object so that the plugin creates it
+// with CoCreateInstance like the real control.
+//
+// Everything here is thread-safe: one mutex inside each fake guards its state, and the fake never
+// holds it while calling into a sink.
+#ifndef TORVANE_TESTS_FAKE_CONTROL_FAKE_CASH_CHANGER_H_
+#define TORVANE_TESTS_FAKE_CONTROL_FAKE_CASH_CHANGER_H_
+
+#include <windows.h>
+#include <oaidl.h>
+#include <ocidl.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// The control's class.
+inline constexpr CLSID kCashChangerClsid = {
+    0xCCB90032, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
+// The dual interface the plugin queries after creation.
+inline constexpr IID kCashChangerIid = {
+    0xCCB95031, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
+// The older dual interface that declares the members the plugin uses.
+inline constexpr IID kCashChanger15Iid = {
+    0xCCB91031, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
+// The events dispinterface of the control's connection point.
+inline constexpr IID kCashChangerEventsIid = {
+    0xCCB90033, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
+
+// The events' DISPIDs.
+inline constexpr DISPID kDataEventId = 1;
+inline constexpr DISPID kDirectIOEventId = 2;
+inline constexpr DISPID kStatusUpdateEventId = 5;
+
+// The text in EXCEPINFO::bstrSource of every injected failure.
+inline constexpr wchar_t kExceptionSource[] = L"FakeCashChanger";
+
+struct FakeState;
+struct RegistrationState;
+class ContainerTearOff;
+class ConnectionPointTearOff;
+
+// The fake control. `new FakeCashChanger` gives an object with one reference, owned by the caller
+// (release it with Release()); FakeControlRegistration makes them for CoCreateInstance.
+//
+// Members are named in scripting calls exactly as in the control's member table ("DirectIO",
+// "DeviceEnabled"); a name that is not a member fails the current test.
+class FakeCashChanger final : public IDispatch {
+ public:
+  FakeCashChanger();
+
+  // Disallow copy and move.
+  FakeCashChanger(const FakeCashChanger&) = delete;
+  FakeCashChanger& operator=(const FakeCashChanger&) = delete;
+
+  // IUnknown. Answers IUnknown, IDispatch, kCashChangerIid and kCashChanger15Iid with this object,
+  // and IConnectionPointContainer with a new tear-off, unless refused by RefuseInterface.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  // IDispatch. There is no type information.
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags,
+                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                   UINT* arg_error) override;
+
+  // Results.
+  // Every call of the method `member`, or every read of the property `member`, gives `value`. For
+  // a VARIANT_BOOL property the value is the VARIANT_BOOL itself (VARIANT_TRUE is -1).
+  void SetResult(const std::string& member, long value);
+  // Successive calls or reads give successive values, the last one repeating; an empty list
+  // removes the script. A call that fails does not take a value.
+  void SetResults(const std::string& member, std::vector<long> values);
+  // Out-values of DirectIO for `command`: `data_out` is written to *pData and `string_out`
+  // replaces *pString (the BSTR passed in is freed and a new one stored); std::nullopt leaves that
+  // argument as passed. DirectIO with a command not scripted leaves both arguments as passed.
+  void SetDirectIOOut(long command, std::optional<long> data_out,
+                      std::optional<std::wstring> string_out);
+  // Out-values of ReadCashCounts: `counts` replaces *pCashCounts (std::nullopt stores a null BSTR)
+  // and `discrepancy` is written to *pDiscrepancy. Until this is called, ReadCashCounts leaves both
+  // arguments as passed.
+  void SetReadCashCounts(std::optional<std::wstring> counts,
+                         VARIANT_BOOL discrepancy = VARIANT_FALSE);
+
+  // Failures. A failing call returns DISP_E_EXCEPTION with the EXCEPINFO filled (scode,
+  // kExceptionSource, the description or a null BSTR when it is empty); with `deferred` the scode
+  // is 0, the description null, and pfnDeferredFillIn fills both when the caller calls it. A failed
+  // call is logged but has no effect: nothing stored, no out-value or result written.
+  // Every call of `member` fails from now on; S_OK removes the failure.
+  void FailMember(const std::string& member, HRESULT scode, const std::wstring& description = L"",
+                  bool deferred = false);
+  // The member call that gets `call_index` in Calls() (0-based, counted from the last ClearCalls)
+  // fails. It takes precedence over FailMember.
+  void FailCallAt(size_t call_index, HRESULT scode, const std::wstring& description = L"",
+                  bool deferred = false);
+  // The control lacks `member`: GetIDsOfNames answers DISP_E_UNKNOWNNAME, and Invoke with its
+  // DISPID DISP_E_MEMBERNOTFOUND.
+  void RefuseName(const std::string& member);
+  // QueryInterface for `iid` answers E_NOINTERFACE, on the control and on its tear-offs.
+  void RefuseInterface(REFIID iid);
+
+  // The connection point for kCashChangerEventsIid. Each Fail... makes that call return `hr`
+  // (without effect) from now on; S_OK removes the failure.
+  void FailFindConnectionPoint(HRESULT hr);
+  void FailAdvise(HRESULT hr);
+  void FailUnadvise(HRESULT hr);
+  size_t AdvisedSinkCount() const;
+  // The cookies of the advised sinks, in the order they were advised. Never 0, never reused.
+  std::vector<DWORD> Cookies() const;
+  // Calls of Advise and Unadvise, including the failed ones.
+  size_t AdviseCalls() const;
+  size_t UnadviseCalls() const;
+  // The reference count of the i-th advised sink (in advise order), including the reference the
+  // connection point holds for it; 0 when there is no such sink.
+  ULONG SinkRefCount(size_t i = 0) const;
+
+  // Events. Each calls Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params, &result,
+  // nullptr, nullptr) on every sink advised when it starts, on the calling thread, without holding
+  // the fake's lock. Returns S_FALSE when no sink is advised, the first failure a sink returned,
+  // or S_OK. Safe from any thread.
+  HRESULT FireDataEvent(long status);  // DISPID 1: rgvarg[0] VT_I4 status
+  // DISPID 2: rgvarg[2] VT_I4 event_number, rgvarg[1] VT_BYREF|VT_I4 data, rgvarg[0]
+  // VT_BYREF|VT_BSTR string; the sinks see and may change the caller's variables.
+  HRESULT FireDirectIOEvent(long event_number, long* data, BSTR* string);
+  HRESULT FireStatusUpdateEvent(long data);  // DISPID 5: rgvarg[0] VT_I4 data
+  // Any DISPID with any arguments, passed to the sinks as given.
+  HRESULT FireEvent(DISPID id, DISPPARAMS* params);
+
+  // Observation.
+  // Every member call in order, including failed ones: a property read "Name", a property write
+  // "Name=value", a method "Name(arg, arg)". Longs in decimal, VARIANT_BOOL as -1/0, a BSTR as
+  // "text" in UTF-8 (not escaped) and a null BSTR as null; in/out arguments show the value passed
+  // in. Calls that Invoke refuses (wrong flags, counts or types) are not member calls: see
+  // Rejections().
+  std::vector<std::string> Calls() const;
+  // Forgets the calls, the received strings, the name lookups and the rejections.
+  void ClearCalls();
+  // The exact text of the BSTR argument of each logged call of `member` (the value passed in, for
+  // an in/out argument), SysStringLen characters with embedded NULs kept; a null BSTR gives "".
+  std::vector<std::wstring> ReceivedStrings(const std::string& member) const;
+  // The first name of every GetIDsOfNames call, in UTF-8, answered or not.
+  std::vector<std::string> NameLookups() const;
+  // Every Invoke refused before reaching a member, as "<member or DISPID n>: <HRESULT name>
+  // (<why>)", e.g. "ClaimDevice: DISP_E_TYPEMISMATCH (rgvarg[0] is vt 2, not VT_I4)".
+  std::vector<std::string> Rejections() const;
+  // The references that others hold on the fake's objects: AddRefs (direct, through QueryInterface
+  // or creation) minus Releases on the control, plus the same on every live container and
+  // connection point tear-off. It counts the registration's reference and the test's, and does not
+  // count the reference each live tear-off holds on the control. References the fake holds on sinks
+  // are not references on the fake.
+  ULONG ExternalRefCount() const;
+  // Each Release made by a holder, in order, tagged by object: "control", "container" or
+  // "connection point". The tear-offs' own releases of the control are not logged.
+  std::vector<std::string> ReleaseLog() const;
+  void ClearReleaseLog();
+
+ private:
+  friend class ContainerTearOff;
+  friend class ConnectionPointTearOff;
+
+  ~FakeCashChanger();
+
+  // References that the tear-offs hold on the control: counted for its lifetime, not logged.
+  void AddRefInternal();
+  void ReleaseInternal();
+  HRESULT Fire(DISPID id, DISPPARAMS* params);
+
+  std::unique_ptr<FakeState> state_;
+};
+
+// Registers a class object for kCashChangerClsid in the current apartment
+// (CoRegisterClassObject with CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE) for its lifetime.
+// Fakes obtained from it live at least as long as the registration.
+class FakeControlRegistration {
+ public:
+  enum class Mode {
+    kCreates,          // CreateInstance hands out fakes
+    kRefusesCreation,  // CreateInstance fails with `refusal`
+  };
+
+  explicit FakeControlRegistration(Mode mode = Mode::kCreates,
+                                   HRESULT refusal = E_ACCESSDENIED);
+  ~FakeControlRegistration();
+
+  // Disallow copy and move.
+  FakeControlRegistration(const FakeControlRegistration&) = delete;
+  FakeControlRegistration& operator=(const FakeControlRegistration&) = delete;
+
+  // The fake that the next CreateInstance hands out, so that it can be scripted before the plugin
+  // creates and connects it.
+  FakeCashChanger& Next();
+  // The fakes handed out, in order; nullptr past the end. The registration keeps a reference on
+  // each (and on the one Next prepared) until it is destroyed.
+  FakeCashChanger* Created(size_t i = 0);
+  size_t CreatedCount() const;
+
+ private:
+  std::shared_ptr<RegistrationState> state_;
+  IClassFactory* factory_ = nullptr;
+  DWORD cookie_ = 0;
+};
+
+}  // namespace fake
+
+#endif  // TORVANE_TESTS_FAKE_CONTROL_FAKE_CASH_CHANGER_H_

@@ -1,0 +1,93 @@
+// The state of one fake control, shared by the control and its tear-offs. Internal to the fake
+// control; every field except the reference counts is guarded by `mutex`.
+#ifndef TORVANE_TESTS_FAKE_CONTROL_FAKE_STATE_H_
+#define TORVANE_TESTS_FAKE_CONTROL_FAKE_STATE_H_
+
+#include <windows.h>
+#include <oaidl.h>
+#include <ocidl.h>
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_cash_changer.h"
+
+namespace fake {
+
+struct Failure {
+  HRESULT scode = S_OK;
+  std::wstring description;
+  bool deferred = false;
+};
+
+// Successive results of a member, the last one repeating.
+struct Sequence {
+  std::vector<long> values;
+  size_t next = 0;
+};
+
+struct DirectIOOut {
+  std::optional<long> data;
+  std::optional<std::wstring> text;
+};
+
+struct CashCountsOut {
+  std::optional<std::wstring> counts;
+  VARIANT_BOOL discrepancy = VARIANT_FALSE;
+};
+
+struct AdvisedSink {
+  DWORD cookie = 0;
+  IDispatch* sink = nullptr;  // one reference, held by the connection point
+};
+
+struct FakeState {
+  mutable std::mutex mutex;
+
+  // Scripting.
+  std::map<DISPID, Sequence> results;
+  std::map<DISPID, long> stored;  // values put, VARIANT_BOOLs as their long value
+  std::map<long, DirectIOOut> direct_io_out;
+  std::optional<CashCountsOut> cash_counts_out;
+  std::map<DISPID, Failure> member_failures;
+  std::map<size_t, Failure> call_failures;
+  std::set<DISPID> refused_names;
+  std::vector<IID> refused_interfaces;
+
+  // The connection point.
+  HRESULT find_failure = S_OK;
+  HRESULT advise_failure = S_OK;
+  HRESULT unadvise_failure = S_OK;
+  std::vector<AdvisedSink> sinks;
+  DWORD next_cookie = 1;
+  size_t advise_calls = 0;
+  size_t unadvise_calls = 0;
+
+  // Observation.
+  std::vector<std::string> calls;
+  std::map<DISPID, std::vector<std::wstring>> received_strings;
+  std::vector<std::string> name_lookups;
+  std::vector<std::string> rejections;
+  std::vector<std::string> release_log;
+
+  // References on the control, all holders together (it is destroyed at 0); the part of them held
+  // by live tear-offs; and the references others hold on live tear-offs.
+  std::atomic<ULONG> refs{1};
+  std::atomic<ULONG> tear_off_holds{0};
+  std::atomic<ULONG> tear_off_refs{0};
+
+  bool IsRefused(REFIID iid) const;  // call with `mutex` held
+};
+
+// A new container tear-off with one reference, for QueryInterface.
+IConnectionPointContainer* NewContainer(FakeCashChanger* control, FakeState* state);
+
+}  // namespace fake
+
+#endif  // TORVANE_TESTS_FAKE_CONTROL_FAKE_STATE_H_
