@@ -99,7 +99,9 @@ using EncodableValueVariant = std::variant<std::monostate,
 class EncodableValue : public internal::EncodableValueVariant {
  public:
   using super = internal::EncodableValueVariant;
-  using super::super;
+  // The variant's constructors are not inherited: its converting constructor would stay implicit
+  // (its template head differs from the one below, so it would not be hidden). The in-place ones
+  // are forwarded instead.
   using super::operator=;
 
   // A null value.
@@ -118,6 +120,14 @@ class EncodableValue : public internal::EncodableValueVariant {
   // Any other alternative, explicitly.
   template <class T>
   constexpr explicit EncodableValue(T&& t) noexcept : super(t) {}
+
+  // Constructs the alternative of type T, or at index I, in place.
+  template <class T, class... Args>
+  constexpr explicit EncodableValue(std::in_place_type_t<T> type, Args&&... args)
+      : super(type, std::forward<Args>(args)...) {}
+  template <std::size_t I, class... Args>
+  constexpr explicit EncodableValue(std::in_place_index_t<I> index, Args&&... args)
+      : super(index, std::forward<Args>(args)...) {}
 
   // Whether the value is null.
   bool IsNull() const { return std::holds_alternative<std::monostate>(*this); }

@@ -1,0 +1,148 @@
+// A C++ layer over the engine driver API for tests and tools: an engine owned by an object, method
+// calls sent and their replies decoded with the standard method codec, the plugin's outgoing
+// calls decoded, and readable text for values and replies in test failure messages.
+#ifndef DEVKIT_FLUTTER_DRIVER_APP_ENGINE_H_
+#define DEVKIT_FLUTTER_DRIVER_APP_ENGINE_H_
+
+#include <flutter/encodable_value.h>
+#include <flutter_plugin_registrar.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine_driver.h"
+
+namespace engine_driver {
+
+// The reply to a method call, as the app's side sees it.
+struct MethodReply {
+  enum class Kind {
+    kNoReply,         // No reply (yet): the result is held, or was destroyed without an answer.
+    kNotImplemented,  // An empty reply.
+    kSuccess,         // A success envelope; `value` is its result (null for Success()).
+    kError,           // An error envelope.
+    kUndecodable,     // Bytes that are not a result envelope.
+  };
+
+  Kind kind = Kind::kNoReply;
+  flutter::EncodableValue value{};
+  std::string error_code;
+  std::string error_message;
+  flutter::EncodableValue error_details{};
+  // The reply exactly as received.
+  std::vector<uint8_t> bytes;
+
+  // Expected replies, for comparing with operator==.
+  static MethodReply NoReply();
+  static MethodReply NotImplemented();
+  static MethodReply Success(flutter::EncodableValue value = flutter::EncodableValue());
+  static MethodReply Error(std::string code,
+                           std::string message = "",
+                           flutter::EncodableValue details = flutter::EncodableValue());
+};
+
+// Compares the kind and what it carries (value; code, message and details; or the bytes of an
+// undecodable reply).
+bool operator==(const MethodReply& lhs, const MethodReply& rhs);
+bool operator!=(const MethodReply& lhs, const MethodReply& rhs);
+
+// A message a plugin sent to the app's side, decoded as a method call.
+struct SentMethodCall {
+  std::string channel;
+  std::string method;
+  // Null when the call had none, or could not be decoded.
+  flutter::EncodableValue arguments{};
+  // The thread that sent it.
+  DWORD thread_id = 0;
+  // Whether the bytes were a method call.
+  bool decoded = false;
+  std::vector<uint8_t> bytes;
+};
+
+// An engine with its registrar, made on the calling thread (its platform thread, where every
+// member but SentCalls is to be called) and destroyed with the object.
+class AppEngine {
+ public:
+  AppEngine();
+  ~AppEngine();
+
+  AppEngine(const AppEngine&) = delete;
+  AppEngine& operator=(const AppEngine&) = delete;
+
+  EngineDriverRef ref() const { return engine_; }
+
+  // Null after DestroyRegistrar.
+  FlutterDesktopPluginRegistrarRef registrar() const;
+
+  // Loads a plugin DLL and registers it with this engine's registrar. Returns the module (it
+  // stays loaded, as in an app), or null when the DLL or the function cannot be found.
+  HMODULE LoadPlugin(const wchar_t* dll = L"torvane_plugin.dll",
+                     const char* register_function = "TorvanePluginCApiRegisterWithRegistrar");
+
+  // Calls `method` on `channel` and returns the reply it got while being delivered. Null
+  // `arguments` are encoded as a null value, as the C++ codec does.
+  MethodReply Call(const std::string& method,
+                   const flutter::EncodableValue* arguments = nullptr,
+                   const std::string& channel = "torvane");
+  MethodReply Call(const std::string& method,
+                   const flutter::EncodableValue& arguments,
+                   const std::string& channel = "torvane");
+
+  // Calls `method` and returns the message id, for a reply that may come later (ReplyTo).
+  int64_t StartCall(const std::string& method,
+                    const flutter::EncodableValue* arguments = nullptr,
+                    const std::string& channel = "torvane");
+
+  // Delivers raw bytes on `channel` and returns the reply it got while being delivered.
+  MethodReply SendRaw(const std::string& channel, const std::vector<uint8_t>& bytes);
+
+  // The reply so far to the message with `id`.
+  MethodReply ReplyTo(int64_t id) const;
+
+  // Every message the plugins sent through this engine, in order. Any thread.
+  std::vector<SentMethodCall> SentCalls() const;
+  void ClearSentCalls();
+
+  // Shuts the registrar down: the destruction handlers run (plugins are destroyed), then the
+  // messenger becomes unavailable.
+  void DestroyRegistrar();
+
+  // Dispatches the calling thread's waiting messages; returns how many.
+  static size_t PumpMessages();
+
+  // Pumps the calling thread's messages for `milliseconds`.
+  static void PumpMessagesFor(DWORD milliseconds);
+
+ private:
+  EngineDriverRef engine_;
+};
+
+// Decodes reply bytes: empty is not implemented, otherwise a result envelope.
+MethodReply DecodeReply(const uint8_t* bytes, size_t size);
+
+// Readable text for a value, e.g. {"code": 0, "message": "success", "value": 1500}. An int64
+// carries an L suffix (1500L); typed lists are shown as int32[1, 2] and the like.
+std::string Describe(const flutter::EncodableValue& value);
+
+// Readable text for a reply, e.g. success {"code": 0} or error("param error", "", null).
+std::string Describe(const MethodReply& reply);
+
+// Readable text for a sent call, e.g. "torvane".onEvent({"kind": 1}) from thread 42.
+std::string Describe(const SentMethodCall& call);
+
+// GoogleTest printers.
+void PrintTo(const MethodReply& reply, std::ostream* os);
+void PrintTo(const SentMethodCall& call, std::ostream* os);
+
+}  // namespace engine_driver
+
+namespace flutter {
+// GoogleTest printer for values (found by argument-dependent lookup).
+void PrintTo(const EncodableValue& value, std::ostream* os);
+}  // namespace flutter
+
+#endif  // DEVKIT_FLUTTER_DRIVER_APP_ENGINE_H_
