@@ -1,0 +1,121 @@
+#include "plugin_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "stream_capture.h"
+
+namespace torvane_test {
+
+using engine_driver::MethodReply;
+using flutter::EncodableMap;
+using flutter::EncodableValue;
+
+PluginSession::PluginSession(ControlSetup setup, const Script& script) {
+  if (setup == ControlSetup::kFake) {
+    registration_ = std::make_unique<fake::FakeControlRegistration>();
+    if (script) script(registration_->Next());
+  } else if (setup == ControlSetup::kRefused) {
+    registration_ = std::make_unique<fake::FakeControlRegistration>(
+        fake::FakeControlRegistration::Mode::kRefusesCreation);
+  }
+  engine_ = std::make_unique<engine_driver::AppEngine>();
+  HMODULE module = nullptr;
+  {
+    StreamCapture capture;
+    module = engine_->LoadPlugin();
+    capture.Stop();
+    registration_lines_ = capture.ErrLines();
+  }
+  EXPECT_NE(module, nullptr) << "torvane_plugin.dll did not load and register";
+  if (has_control()) {
+    control().ClearCalls();
+    control().ClearReleaseLog();
+  }
+}
+
+PluginSession::~PluginSession() {
+  // The engine (and with it the plugin) goes before the fake's class is revoked.
+  StreamCapture capture;
+  engine_.reset();
+  registration_.reset();
+}
+
+CallOutcome PluginSession::Call(const std::string& method) {
+  return Call(method, EncodableValue());
+}
+
+CallOutcome PluginSession::Call(const std::string& method, const EncodableValue& arguments) {
+  if (has_control()) control().ClearCalls();
+  CallOutcome outcome;
+  {
+    StreamCapture capture;
+    outcome.reply = engine_->Call(method, arguments);
+    capture.Stop();
+    outcome.err_lines = capture.ErrLines();
+    outcome.out_lines = capture.OutLines();
+  }
+  if (has_control()) outcome.calls = control().Calls();
+  return outcome;
+}
+
+bool PluginSession::has_control() const {
+  return registration_ != nullptr && registration_->CreatedCount() > 0;
+}
+
+fake::FakeCashChanger& PluginSession::control() {
+  fake::FakeCashChanger* created = registration_ ? registration_->Created(0) : nullptr;
+  if (created == nullptr) {
+    ADD_FAILURE() << "the plugin created no fake control";
+    created = &registration_->Next();
+  }
+  return *created;
+}
+
+std::vector<std::string> PluginSession::DestroyPlugin() {
+  StreamCapture capture;
+  engine_->DestroyRegistrar();
+  capture.Stop();
+  return capture.ErrLines();
+}
+
+EncodableValue Args(std::initializer_list<std::pair<const char*, EncodableValue>> entries) {
+  EncodableMap map;
+  for (const auto& entry : entries) map[EncodableValue(entry.first)] = entry.second;
+  return EncodableValue(map);
+}
+
+MethodReply IntegerReply(int32_t value) { return MethodReply::Success(EncodableValue(value)); }
+
+MethodReply StringReply(const std::string& value) {
+  return MethodReply::Success(EncodableValue(value));
+}
+
+MethodReply StatusMapReply(int32_t code, const EncodableValue& value, const std::string& message) {
+  return MethodReply::Success(EncodableValue(EncodableMap{
+      {EncodableValue("code"), EncodableValue(code)},
+      {EncodableValue("value"), value},
+      {EncodableValue("message"), EncodableValue(message)},
+  }));
+}
+
+MethodReply EmptyReply() { return MethodReply::Success(); }
+
+MethodReply ErrorReply(const std::string& code) { return MethodReply::Error(code); }
+
+MethodReply NotInitializedError() { return ErrorReply("Cash Changer not initialized"); }
+
+MethodReply NotInitializedStatusMap() {
+  return StatusMapReply(-1, EncodableValue(0), "Cash Changer not initialized");
+}
+
+MethodReply ComErrorReply(const std::string& member, HRESULT hr, const std::string& description) {
+  char code[16];
+  std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(hr));
+  std::string message = member + " failed: " + code;
+  if (!description.empty()) message += " " + description;
+  return MethodReply::Error("com_error", message, EncodableValue(static_cast<int32_t>(hr)));
+}
+
+}  // namespace torvane_test
