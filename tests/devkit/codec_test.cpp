@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -597,6 +598,14 @@ TEST(DescribeTest, GivesReadableText) {
             "\"message\": \"success\", \"value\": 1500L}");
   EXPECT_EQ(engine_driver::Describe(engine_driver::MethodReply::Error("param error", "", EncodableValue(-1))),
             "error(\"param error\", \"\", -1)");
+}
+
+TEST(DescribeTest, GoogleTestPrintsValuesAndRepliesWithIt) {
+  EXPECT_EQ(::testing::PrintToString(EncodableValue(INT64_C(5))), "5L");
+  EXPECT_EQ(::testing::PrintToString(engine_driver::MethodReply::Success(EncodableValue("ok"))),
+            "success \"ok\"");
+  EXPECT_EQ(::testing::PrintToString(engine_driver::MethodReply::NotImplemented()),
+            "not implemented");
 }
 
 }  // namespace

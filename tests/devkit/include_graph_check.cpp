@@ -1,4 +1,4 @@
-// The wrapper headers keep the SDK's include graph, so that code which builds against them also
+// The wrapper headers keep the Flutter SDK's include graph, so that code which builds against them also
 // builds against the real SDK: headers that only forward-declare EncodableValue must not bring it
 // in.
 #include <flutter/method_channel.h>

@@ -4,6 +4,10 @@
 //
 // Threading: an engine belongs to the thread that created it, its platform thread. Every function
 // here except EngineDriverGetSentMessage/EngineDriverSentMessageCount is called on that thread.
+//
+// The app's side has no handlers of its own: a plugin's FlutterDesktopMessengerSendWithReply is
+// recorded and answered with an empty reply, which is delivered on the platform thread when it
+// next pumps its messages (never from inside the send).
 #ifndef DEVKIT_FLUTTER_DRIVER_INCLUDE_ENGINE_DRIVER_H_
 #define DEVKIT_FLUTTER_DRIVER_INCLUDE_ENGINE_DRIVER_H_
 
@@ -45,14 +49,15 @@ ENGINE_DRIVER_EXPORT void EngineDriverDestroyRegistrar(EngineDriverRef engine);
 // Loads a plugin DLL by file name (LoadLibraryW) and calls its exported registration function
 // (for example "TorvanePluginCApiRegisterWithRegistrar") with the engine's registrar. Returns the
 // module, which stays loaded until the caller passes it to FreeLibrary, or null when the DLL or
-// the export cannot be found.
+// the export cannot be found, or after EngineDriverDestroyRegistrar.
 ENGINE_DRIVER_EXPORT HMODULE EngineDriverLoadPlugin(EngineDriverRef engine,
                                                     const wchar_t* dll_path,
                                                     const char* register_function);
 
 // Delivers a message from the app's side on `channel`, as the engine delivers a platform message:
 // the handler that the plugin installed for that channel runs at once on the calling thread. A
-// channel with no handler gets an empty reply. Returns an id for EngineDriverGetReply.
+// channel with no handler gets an empty reply. Returns an id for EngineDriverGetReply, or -1 when
+// nothing was delivered (after EngineDriverDestroyRegistrar).
 ENGINE_DRIVER_EXPORT int64_t EngineDriverSendMessage(EngineDriverRef engine,
                                                      const char* channel,
                                                      const uint8_t* message,

@@ -1,6 +1,6 @@
 // Abstract byte streams that the standard codec reads values from and writes values to.
 //
-// Like the SDK's header this one includes nothing: uint8_t and size_t must already be declared
+// Like the Flutter SDK's header this one includes nothing: uint8_t and size_t must already be declared
 // where it is included.
 #ifndef DEVKIT_FLUTTER_CPP_CLIENT_WRAPPER_INCLUDE_FLUTTER_BYTE_STREAMS_H_
 #define DEVKIT_FLUTTER_CPP_CLIENT_WRAPPER_INCLUDE_FLUTTER_BYTE_STREAMS_H_
