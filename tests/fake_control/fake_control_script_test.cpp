@@ -72,7 +72,7 @@ TEST(FakeControlResults, ScriptedResultsComeInOrderAndTheLastRepeats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ComPtr<FakeCashChanger> fake = NewFake();
+    Ref<FakeCashChanger> fake = NewFake();
     c.script(*fake.Get());
     std::vector<long> taken;
     for (size_t i = 0; i < c.expected.size(); ++i) {
@@ -112,7 +112,7 @@ TEST(FakeControlResults, APutIsReadBackUnlessTheReadIsScripted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ComPtr<FakeCashChanger> fake = NewFake();
+    Ref<FakeCashChanger> fake = NewFake();
     c.script(*fake.Get());
     c.act(fake.Get());
     VARTYPE vt = VT_EMPTY;
@@ -121,7 +121,7 @@ TEST(FakeControlResults, APutIsReadBackUnlessTheReadIsScripted) {
 }
 
 TEST(FakeControlResults, ScriptingAMemberTheControlLacksFailsTheTest) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   EXPECT_NONFATAL_FAILURE(fake->SetResult("Opne", 1), "no member named \"Opne\"");
   EXPECT_NONFATAL_FAILURE(fake->FailMember("directio", E_FAIL), "no member named \"directio\"");
 }
@@ -165,7 +165,7 @@ TEST(FakeControlOutValues, DirectIOWritesTheScriptedOutValuesOfItsCommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ComPtr<FakeCashChanger> fake = NewFake();
+    Ref<FakeCashChanger> fake = NewFake();
     c.script(*fake.Get());
     long data = 5;
     OwnedBstr text(L"in");
@@ -210,7 +210,7 @@ TEST(FakeControlOutValues, ReadCashCountsWritesTheScriptedCountsAndDiscrepancy) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ComPtr<FakeCashChanger> fake = NewFake();
+    Ref<FakeCashChanger> fake = NewFake();
     c.script(*fake.Get());
     OwnedBstr counts(L"in");
     const std::uintptr_t passed_in = reinterpret_cast<std::uintptr_t>(counts.get());
@@ -256,7 +256,7 @@ TEST(FakeControlFailures, AFailingMemberRaisesItsExceptionWithNoResult) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    ComPtr<FakeCashChanger> fake = NewFake();
+    Ref<FakeCashChanger> fake = NewFake();
     fake->SetResult("ClaimDevice", 106);
     fake->FailMember("ClaimDevice", kBusy, c.description, c.deferred);
     Outcome call = CallMethod(fake.Get(), L"ClaimDevice", DispArgs().Long(1000));
@@ -295,7 +295,7 @@ TEST(FakeControlFailures, AFailingMemberRaisesItsExceptionWithNoResult) {
 }
 
 TEST(FakeControlFailures, AFailedPutStoresNothing) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->FailMember("CurrentExit", kBusy);
   EXPECT_EQ(Hex(DISP_E_EXCEPTION), Hex(PutLong(fake.Get(), L"CurrentExit", 3).hr));
   fake->FailMember("CurrentExit", S_OK);
@@ -305,7 +305,7 @@ TEST(FakeControlFailures, AFailedPutStoresNothing) {
 }
 
 TEST(FakeControlFailures, AFailedCallWritesNoOutValues) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->SetDirectIOOut(7, 42, L"out");
   fake->SetReadCashCounts(L"10:1", VARIANT_TRUE);
   fake->FailMember("DirectIO", kBusy);
@@ -329,7 +329,7 @@ TEST(FakeControlFailures, AFailedCallWritesNoOutValues) {
 }
 
 TEST(FakeControlFailures, AFailedCallTakesNoScriptedValue) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->SetResults("ResultCode", {1, 2});
   fake->FailCallAt(0, kBusy);
   EXPECT_EQ(Hex(DISP_E_EXCEPTION), Hex(GetProperty(fake.Get(), L"ResultCode").hr));
@@ -339,7 +339,7 @@ TEST(FakeControlFailures, AFailedCallTakesNoScriptedValue) {
 }
 
 TEST(FakeControlFailures, FailCallAtFailsTheCallWithThatIndexInTheLog) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->FailMember("Close", kOffline, L"always");
   fake->FailCallAt(1, kBusy, L"second call");
   fake->FailCallAt(3, kBusy, L"fourth call");
@@ -372,7 +372,7 @@ TEST(FakeControlFailures, FailCallAtFailsTheCallWithThatIndexInTheLog) {
 }
 
 TEST(FakeControlFailures, FailCallAtCountsFromTheLastClearCalls) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   CallMethod(fake.Get(), L"ReleaseDevice", DispArgs());
   CallMethod(fake.Get(), L"ReleaseDevice", DispArgs());
   fake->ClearCalls();
@@ -382,7 +382,7 @@ TEST(FakeControlFailures, FailCallAtCountsFromTheLastClearCalls) {
 }
 
 TEST(FakeControlFailures, AFailureNeedsNoExceptionInfo) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->FailMember("Close", kBusy, L"busy", false);
   fake->FailMember("ClearInput", kBusy, L"busy", true);
   DispArgs none;
@@ -398,7 +398,7 @@ TEST(FakeControlFailures, AFailureNeedsNoExceptionInfo) {
 // The call log
 
 TEST(FakeControlCallLog, ShowsEveryMemberCallAsText) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->FailMember("Close", kBusy);
   IDispatch* control = fake.Get();
   long data = -2;
@@ -434,7 +434,7 @@ TEST(FakeControlCallLog, ShowsEveryMemberCallAsText) {
 }
 
 TEST(FakeControlCallLog, ClearCallsForgetsWhatWasObserved) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   CallMethod(fake.Get(), L"Open", DispArgs().Bstr(L"CashChanger"));
   CallMethod(fake.Get(), L"ClaimDevice", DispArgs().Short(1));
   ASSERT_THAT(fake->Calls(), ElementsAre("Open(\"CashChanger\")"));

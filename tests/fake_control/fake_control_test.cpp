@@ -26,7 +26,7 @@ TEST(FakeControlCreation, PluginCreatesTheFakePreparedByNext) {
   FakeCashChanger& next = registration.Next();
   next.SetResult("Open", 104);
 
-  ComPtr<IDispatch> control;
+  Ref<IDispatch> control;
   ASSERT_EQ(Hex(S_OK), Hex(CreateAsPlugin(&control)));
 
   EXPECT_EQ(1u, registration.CreatedCount());
@@ -40,8 +40,8 @@ TEST(FakeControlCreation, PluginCreatesTheFakePreparedByNext) {
 TEST(FakeControlCreation, EachCreationHandsOutAnotherFake) {
   FakeControlRegistration registration;
   registration.Next().SetResult("Close", 111);
-  ComPtr<IDispatch> first;
-  ComPtr<IDispatch> second;
+  Ref<IDispatch> first;
+  Ref<IDispatch> second;
   ASSERT_EQ(Hex(S_OK), Hex(CreateAsPlugin(&first)));
   ASSERT_EQ(Hex(S_OK), Hex(CreateAsPlugin(&second)));
 
@@ -73,7 +73,7 @@ TEST(FakeControlCreation, RefusingRegistrationFailsCreationWithItsHresult) {
 }
 
 TEST(FakeControlCreation, WithoutRegistrationTheClassIsNotRegistered) {
-  ComPtr<IDispatch> control;
+  Ref<IDispatch> control;
   EXPECT_EQ(Hex(REGDB_E_CLASSNOTREG), Hex(CreateAsPlugin(&control)));
   { FakeControlRegistration registration; }
   // Destroying the registration revoked it.
@@ -81,10 +81,10 @@ TEST(FakeControlCreation, WithoutRegistrationTheClassIsNotRegistered) {
 }
 
 TEST(FakeControlCreation, AnswersTheControlsInterfacesOnly) {
-  ComPtr<FakeCashChanger> fake = NewFake();
-  ComPtr<IUnknown> identity;
+  Ref<FakeCashChanger> fake = NewFake();
+  Ref<IUnknown> identity;
   ASSERT_EQ(Hex(S_OK), Hex(fake->QueryInterface(IID_IUnknown,
-                                                reinterpret_cast<void**>(identity.GetAddressOf()))));
+                                                identity.OutVoid())));
   struct Case {
     const char* label;
     const IID* iid;
@@ -111,12 +111,11 @@ TEST(FakeControlCreation, AnswersTheControlsInterfacesOnly) {
       EXPECT_EQ(nullptr, raw);
       continue;
     }
-    ComPtr<IUnknown> answer;
-    answer.Attach(raw);
+    Ref<IUnknown> answer = Ref<IUnknown>::Adopt(raw);
     // Every interface leads back to the control's identity.
-    ComPtr<IUnknown> back;
+    Ref<IUnknown> back;
     ASSERT_EQ(Hex(S_OK), Hex(answer->QueryInterface(
-                             IID_IUnknown, reinterpret_cast<void**>(back.GetAddressOf()))));
+                             IID_IUnknown, back.OutVoid())));
     EXPECT_EQ(identity.Get(), back.Get());
   }
 }
@@ -140,11 +139,11 @@ TEST(FakeControlCreation, RefusedInterfacesAreNotAnswered) {
     FakeControlRegistration registration;
     FakeCashChanger& fake = registration.Next();
     fake.RefuseInterface(*c.refused);
-    ComPtr<IDispatch> control;
+    Ref<IDispatch> control;
     EXPECT_EQ(Hex(c.plugin_creation), Hex(CreateAsPlugin(&control)));
     for (const IID* iid : answered) {
-      ComPtr<IUnknown> answer;
-      HRESULT hr = fake.QueryInterface(*iid, reinterpret_cast<void**>(answer.GetAddressOf()));
+      Ref<IUnknown> answer;
+      HRESULT hr = fake.QueryInterface(*iid, answer.OutVoid());
       EXPECT_EQ(Hex(*iid == *c.refused ? E_NOINTERFACE : S_OK), Hex(hr));
     }
   }
@@ -169,7 +168,7 @@ TEST(FakeControlNames, AnswersEveryMemberByItsDispid) {
       // Names compare without case, as the standard dispatcher compares them.
       {L"OPEN", 37},            {L"depositamount", 84},   {L"dIrEcTiO", 36},
   };
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8ForTrace(c.name));
     LPOLESTR names[] = {const_cast<LPOLESTR>(c.name)};
@@ -181,7 +180,7 @@ TEST(FakeControlNames, AnswersEveryMemberByItsDispid) {
 
 TEST(FakeControlNames, RefusesOtherNames) {
   const wchar_t* unknown[] = {L"Bogus", L"", L"OpenX", L"Open ", L"DirectIOEvent", L"State"};
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   for (const wchar_t* name : unknown) {
     SCOPED_TRACE(Utf8ForTrace(name));
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -193,7 +192,7 @@ TEST(FakeControlNames, RefusesOtherNames) {
 }
 
 TEST(FakeControlNames, KnowsNoParameterNamesAndOnlyTheNullInterface) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   LPOLESTR names[] = {const_cast<LPOLESTR>(L"Open"), const_cast<LPOLESTR>(L"DeviceName")};
   DISPID ids[2] = {12345, 12345};
   EXPECT_EQ(Hex(DISP_E_UNKNOWNNAME),
@@ -207,7 +206,7 @@ TEST(FakeControlNames, KnowsNoParameterNamesAndOnlyTheNullInterface) {
 }
 
 TEST(FakeControlNames, ARefusedNameIsNeitherFoundNorInvoked) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->RefuseName("DirectIO");
 
   EXPECT_EQ(DISPID_UNKNOWN, IdOfName(fake.Get(), L"DirectIO"));
@@ -348,7 +347,7 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
        [](DispArgs& a, InOut&) { a.Bool(VARIANT_TRUE).PropertyPut(); }, DISP_E_TYPEMISMATCH, 0,
        "CurrentExit: DISP_E_TYPEMISMATCH", &IID_NULL},
   };
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     fake->ClearCalls();
@@ -377,7 +376,7 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
 }
 
 TEST(FakeControlInvoke, ARejectionSaysWhy) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   InvokeRaw(fake.Get(), 32, kMethod, DispArgs().Short(5));
   InvokeRaw(fake.Get(), 16, kPut, DispArgs().Bool(1).PropertyPut());
   EXPECT_THAT(fake->Rejections(),
@@ -436,7 +435,7 @@ TEST(FakeControlInvoke, AcceptsEachMemberInItsOwnFormWithDefaultResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
-    ComPtr<FakeCashChanger> fake = NewFake();
+    Ref<FakeCashChanger> fake = NewFake();
     InOut in_out;
     DispArgs args;
     c.build(args, in_out);
@@ -459,7 +458,7 @@ TEST(FakeControlInvoke, AcceptsEachMemberInItsOwnFormWithDefaultResults) {
 }
 
 TEST(FakeControlInvoke, ACallerMayAskForNoResult) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->SetResults("ResultCode", {106, 114});
   DispArgs none;
   EXPECT_EQ(Hex(S_OK), Hex(fake->Invoke(22, IID_NULL, LOCALE_USER_DEFAULT, kGet, none.Params(),
