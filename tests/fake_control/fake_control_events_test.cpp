@@ -480,9 +480,13 @@ TEST(FakeControlEvents, ASinkUnadvisedDuringAnEventStillGetsThatOne) {
   first.SetHook([&](DISPID, DISPPARAMS*) {
     if (unadvised == E_UNEXPECTED) unadvised = point->Unadvise(second_cookie);
   });
+  // While it is called, the firing holds a reference on the second sink besides the test's.
+  ULONG refs_while_called = 0;
+  second.SetHook([&](DISPID, DISPPARAMS*) { refs_while_called = second.refs(); });
 
   EXPECT_EQ(Hex(S_OK), Hex(fake->FireDataEvent(1)));
   EXPECT_EQ(Hex(S_OK), Hex(unadvised));
+  EXPECT_EQ(2u, refs_while_called);
   EXPECT_EQ(1u, second.refs());
   EXPECT_EQ(Hex(S_OK), Hex(fake->FireDataEvent(2)));
 
