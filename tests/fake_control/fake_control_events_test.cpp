@@ -60,8 +60,8 @@ class TestSink final : public IDispatch {
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags,
-                                   DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                   VARIANT*, EXCEPINFO*, UINT*) override {
     std::string text = Describe(id, iid, lcid, flags, params);
     Hook hook;
     HRESULT result;
@@ -99,11 +99,16 @@ class TestSink final : public IDispatch {
       return text == nullptr ? std::string("null") : "\"" + Utf8ForTrace(text) + "\"";
     };
     switch (V_VT(&arg)) {
-      case VT_I4: return "VT_I4 " + std::to_string(V_I4(&arg));
-      case VT_BSTR: return "VT_BSTR " + bstr(V_BSTR(&arg));
-      case VT_BYREF | VT_I4: return "VT_BYREF|VT_I4 " + std::to_string(*V_I4REF(&arg));
-      case VT_BYREF | VT_BSTR: return "VT_BYREF|VT_BSTR " + bstr(*V_BSTRREF(&arg));
-      default: return "vt " + std::to_string(V_VT(&arg));
+      case VT_I4:
+        return "VT_I4 " + std::to_string(V_I4(&arg));
+      case VT_BSTR:
+        return "VT_BSTR " + bstr(V_BSTR(&arg));
+      case VT_BYREF | VT_I4:
+        return "VT_BYREF|VT_I4 " + std::to_string(*V_I4REF(&arg));
+      case VT_BYREF | VT_BSTR:
+        return "VT_BYREF|VT_BSTR " + bstr(*V_BSTRREF(&arg));
+      default:
+        return "vt " + std::to_string(V_VT(&arg));
     }
   }
 
@@ -132,9 +137,8 @@ class TestSink final : public IDispatch {
 
 Ref<IConnectionPointContainer> ContainerOf(IUnknown* control) {
   Ref<IConnectionPointContainer> container;
-  EXPECT_EQ(Hex(S_OK), Hex(control->QueryInterface(
-                           IID_IConnectionPointContainer,
-                           container.OutVoid())));
+  EXPECT_EQ(Hex(S_OK),
+            Hex(control->QueryInterface(IID_IConnectionPointContainer, container.OutVoid())));
   return container;
 }
 
@@ -143,8 +147,7 @@ Ref<IConnectionPoint> PointOf(IUnknown* control) {
   Ref<IConnectionPoint> point;
   Ref<IConnectionPointContainer> container = ContainerOf(control);
   if (container) {
-    EXPECT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kCashChangerEventsIid,
-                                                            point.Out())));
+    EXPECT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kCashChangerEventsIid, point.Out())));
   }
   return point;
 }
@@ -186,8 +189,7 @@ TEST(FakeControlConnectionPoint, NamesItsInterfaceAndItsContainer) {
   Ref<IConnectionPointContainer> container;
   ASSERT_EQ(Hex(S_OK), Hex(point->GetConnectionPointContainer(container.Out())));
   Ref<IUnknown> identity;
-  ASSERT_EQ(Hex(S_OK), Hex(container->QueryInterface(
-                           IID_IUnknown, identity.OutVoid())));
+  ASSERT_EQ(Hex(S_OK), Hex(container->QueryInterface(IID_IUnknown, identity.OutVoid())));
   EXPECT_EQ(static_cast<IUnknown*>(fake.Get()), identity.Get());
 }
 
@@ -203,8 +205,12 @@ TEST(FakeControlConnectionPoint, AdviseHoldsTheEventsInterfaceOrElseIDispatch) {
   const Case cases[] = {
       {"events interface", TestSink::Answers::kEventsInterface, S_OK, {"events"}, 1, 2},
       {"IDispatch only", TestSink::Answers::kDispatchOnly, S_OK, {"events", "IDispatch"}, 1, 2},
-      {"neither", TestSink::Answers::kNothing, CONNECT_E_CANNOTCONNECT, {"events", "IDispatch"},
-       0, 1},
+      {"neither",
+       TestSink::Answers::kNothing,
+       CONNECT_E_CANNOTCONNECT,
+       {"events", "IDispatch"},
+       0,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -298,15 +304,14 @@ TEST(FakeControlConnectionPoint, InjectedFailuresHaveNoEffectUntilCleared) {
     TestSink sink;
     DWORD cookie = 12345;
     switch (c.step) {
-      case Step::kFind:
-      {
+      case Step::kFind: {
         fake->FailFindConnectionPoint(c.hr);
         IConnectionPoint* none = reinterpret_cast<IConnectionPoint*>(1);
         EXPECT_EQ(Hex(c.hr), Hex(container->FindConnectionPoint(kCashChangerEventsIid, &none)));
         EXPECT_EQ(nullptr, none);
         fake->FailFindConnectionPoint(S_OK);
-        EXPECT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kCashChangerEventsIid,
-                                                                point.Out())));
+        EXPECT_EQ(Hex(S_OK),
+                  Hex(container->FindConnectionPoint(kCashChangerEventsIid, point.Out())));
         break;
       }
       case Step::kAdvise:
@@ -360,7 +365,7 @@ TEST(FakeControlConnectionPoint, SinkRefCountProbesEachAdvisedSink) {
 // Events
 
 TEST(FakeControlEvents, ASinkSeesEachEventLaidOutAsAControlPassesIt) {
-  using Fire = HRESULT (*)(FakeCashChanger& fake);
+  using Fire = HRESULT (*)(FakeCashChanger & fake);
   struct Case {
     const char* label;
     Fire fire;
@@ -545,14 +550,12 @@ TEST(FakeControlReferences, CountsTheReferencesOthersHoldOnTheControlAndItsTearO
   Ref<FakeCashChanger> fake = NewFake();
   EXPECT_EQ(1u, fake->ExternalRefCount());
   Ref<IDispatch> dual;
-  ASSERT_EQ(Hex(S_OK), Hex(fake->QueryInterface(kCashChangerIid,
-                                                dual.OutVoid())));
+  ASSERT_EQ(Hex(S_OK), Hex(fake->QueryInterface(kCashChangerIid, dual.OutVoid())));
   EXPECT_EQ(2u, fake->ExternalRefCount());
   Ref<IConnectionPointContainer> container = ContainerOf(dual.Get());
   EXPECT_EQ(3u, fake->ExternalRefCount());
   Ref<IConnectionPoint> point;
-  ASSERT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kCashChangerEventsIid,
-                                                          point.Out())));
+  ASSERT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kCashChangerEventsIid, point.Out())));
   EXPECT_EQ(4u, fake->ExternalRefCount());
   TestSink sink;
   DWORD cookie = 0;

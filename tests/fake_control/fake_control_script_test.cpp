@@ -44,31 +44,60 @@ TEST(FakeControlResults, ScriptedResultsComeInOrderAndTheLastRepeats) {
     VARTYPE vt;
   };
   const Case cases[] = {
-      {"one result for every call", [](FakeCashChanger& f) { f.SetResult("ReleaseDevice", 106); },
-       L"ReleaseDevice", true, {106, 106, 106}, VT_I4},
+      {"one result for every call",
+       [](FakeCashChanger& f) { f.SetResult("ReleaseDevice", 106); },
+       L"ReleaseDevice",
+       true,
+       {106, 106, 106},
+       VT_I4},
       {"a method's sequence",
-       [](FakeCashChanger& f) { f.SetResults("BeginDeposit", {114, 0}); }, L"BeginDeposit", true,
-       {114, 0, 0, 0}, VT_I4},
+       [](FakeCashChanger& f) {
+         f.SetResults("BeginDeposit", {114, 0});
+       },
+       L"BeginDeposit",
+       true,
+       {114, 0, 0, 0},
+       VT_I4},
       {"a property's sequence",
-       [](FakeCashChanger& f) { f.SetResults("ResultCodeExtended", {201, 202, 203}); },
-       L"ResultCodeExtended", false, {201, 202, 203, 203}, VT_I4},
+       [](FakeCashChanger& f) {
+         f.SetResults("ResultCodeExtended", {201, 202, 203});
+       },
+       L"ResultCodeExtended",
+       false,
+       {201, 202, 203, 203},
+       VT_I4},
       {"a VARIANT_BOOL property",
-       [](FakeCashChanger& f) { f.SetResults("Claimed", {VARIANT_TRUE, VARIANT_FALSE}); },
-       L"Claimed", false, {-1, 0, 0}, VT_BOOL},
+       [](FakeCashChanger& f) {
+         f.SetResults("Claimed", {VARIANT_TRUE, VARIANT_FALSE});
+       },
+       L"Claimed",
+       false,
+       {-1, 0, 0},
+       VT_BOOL},
       {"an empty list removes the script",
        [](FakeCashChanger& f) {
          f.SetResult("DepositAmount", 500);
          f.SetResults("DepositAmount", {});
        },
-       L"DepositAmount", false, {0, 0}, VT_I4},
+       L"DepositAmount",
+       false,
+       {0, 0},
+       VT_I4},
       {"a new script replaces the old one",
        [](FakeCashChanger& f) {
          f.SetResults("OpenResult", {301, 302});
          f.SetResult("OpenResult", 401);
        },
-       L"OpenResult", false, {401, 401}, VT_I4},
-      {"scripts are per member", [](FakeCashChanger& f) { f.SetResults("ResultCode", {111}); },
-       L"ResultCodeExtended", false, {0, 0}, VT_I4},
+       L"OpenResult",
+       false,
+       {401, 401},
+       VT_I4},
+      {"scripts are per member",
+       [](FakeCashChanger& f) { f.SetResults("ResultCode", {111}); },
+       L"ResultCodeExtended",
+       false,
+       {0, 0},
+       VT_I4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -85,7 +114,7 @@ TEST(FakeControlResults, ScriptedResultsComeInOrderAndTheLastRepeats) {
 }
 
 TEST(FakeControlResults, APutIsReadBackUnlessTheReadIsScripted) {
-  using Act = void (*)(IDispatch* control);
+  using Act = void (*)(IDispatch * control);
   struct Case {
     const char* label;
     Script script;
@@ -98,8 +127,7 @@ TEST(FakeControlResults, APutIsReadBackUnlessTheReadIsScripted) {
        L"CurrentExit", 3},
       {"a VARIANT_BOOL", [](FakeCashChanger&) {},
        [](IDispatch* c) { PutBool(c, L"DeviceEnabled", VARIANT_TRUE); }, L"DeviceEnabled", -1},
-      {"the last put",
-       [](FakeCashChanger&) {},
+      {"the last put", [](FakeCashChanger&) {},
        [](IDispatch* c) {
          PutBool(c, L"FreezeEvents", VARIANT_TRUE);
          PutBool(c, L"FreezeEvents", VARIANT_FALSE);
@@ -281,8 +309,8 @@ TEST(FakeControlFailures, AFailingMemberRaisesItsExceptionWithNoResult) {
       EXCEPINFO copy = *call.exception.operator->();
       EXPECT_EQ(Hex(S_OK), Hex(copy.pfnDeferredFillIn(&copy)));
       EXPECT_EQ(Hex(kBusy), Hex(copy.scode));
-      EXPECT_EQ(c.description, std::wstring(copy.bstrDescription,
-                                            ::SysStringLen(copy.bstrDescription)));
+      EXPECT_EQ(c.description,
+                std::wstring(copy.bstrDescription, ::SysStringLen(copy.bstrDescription)));
       ::SysFreeString(copy.bstrDescription);  // the source stays the original's
       continue;
     }
@@ -386,12 +414,12 @@ TEST(FakeControlFailures, AFailureNeedsNoExceptionInfo) {
   fake->FailMember("Close", kBusy, L"busy", false);
   fake->FailMember("ClearInput", kBusy, L"busy", true);
   DispArgs none;
-  EXPECT_EQ(Hex(DISP_E_EXCEPTION), Hex(fake->Invoke(35, IID_NULL, LOCALE_USER_DEFAULT,
-                                                    DISPATCH_METHOD, none.Params(), nullptr,
-                                                    nullptr, nullptr)));
-  EXPECT_EQ(Hex(DISP_E_EXCEPTION), Hex(fake->Invoke(33, IID_NULL, LOCALE_USER_DEFAULT,
-                                                    DISPATCH_METHOD, none.Params(), nullptr,
-                                                    nullptr, nullptr)));
+  EXPECT_EQ(Hex(DISP_E_EXCEPTION),
+            Hex(fake->Invoke(35, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none.Params(),
+                             nullptr, nullptr, nullptr)));
+  EXPECT_EQ(Hex(DISP_E_EXCEPTION),
+            Hex(fake->Invoke(33, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none.Params(),
+                             nullptr, nullptr, nullptr)));
   EXPECT_THAT(fake->Calls(), ElementsAre("Close()", "ClearInput()"));
 }
 
