@@ -119,8 +119,8 @@ class ConnectionPointTearOff final : public IConnectionPoint {
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(
-      IConnectionPointContainer** container) override {
+  HRESULT STDMETHODCALLTYPE
+  GetConnectionPointContainer(IConnectionPointContainer** container) override {
     if (container == nullptr) return E_POINTER;
     *container = NewContainer(control_, state_);
     return S_OK;

@@ -196,8 +196,7 @@ HRESULT FakeCashChanger::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
   return DISP_E_BADINDEX;
 }
 
-HRESULT FakeCashChanger::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
-                                       DISPID* ids) {
+HRESULT FakeCashChanger::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   if (names == nullptr || ids == nullptr) return E_POINTER;
   if (count == 0) return E_INVALIDARG;
@@ -324,8 +323,8 @@ void FakeCashChanger::FailMember(const std::string& member, HRESULT scode,
   }
 }
 
-void FakeCashChanger::FailCallAt(size_t call_index, HRESULT scode,
-                                 const std::wstring& description, bool deferred) {
+void FakeCashChanger::FailCallAt(size_t call_index, HRESULT scode, const std::wstring& description,
+                                 bool deferred) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->call_failures[call_index] = Failure{scode, description, deferred};
 }

@@ -1,11 +1,21 @@
 // A scriptable fake of the cash changer control, for the plugin's tests: an in-process COM object
 // that answers by name and by DISPID exactly the members the plugin uses, as strictly as a type
 // library's IDispatch::Invoke does, records every member call, and raises events through a real
-// connection point. FakeControlRegistration registers its class object so that the plugin creates it
-// with CoCreateInstance like the real control.
+// connection point. FakeControlRegistration registers its class object so that the plugin creates
+// it with CoCreateInstance like the real control.
 //
 // Everything here is thread-safe: one mutex inside each fake guards its state, and the fake never
 // holds it while calling into a sink.
+//
+// A plugin test scripts the fake before the plugin creates it, then checks what the plugin did:
+//
+//   fake::FakeControlRegistration registration;
+//   fake::FakeCashChanger& control = registration.Next();
+//   control.SetResults("ClaimDevice", {112, 0});
+//   control.FailMember("DispenseChange", E_FAIL, L"hopper jammed");
+//   ... register the plugin, send it method calls ...
+//   EXPECT_THAT(control.Calls(), ElementsAre("Open(\"CashChanger\")", "ClaimDevice(1000)", ...));
+//   control.FireDataEvent(0);
 #ifndef TORVANE_TESTS_FAKE_CONTROL_FAKE_CASH_CHANGER_H_
 #define TORVANE_TESTS_FAKE_CONTROL_FAKE_CASH_CHANGER_H_
 
@@ -71,9 +81,8 @@ class FakeCashChanger final : public IDispatch {
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
                                           DISPID* ids) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags,
-                                   DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-                                   UINT* arg_error) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* arg_error) override;
 
   // Results.
   // Every call of the method `member`, or every read of the property `member`, gives `value`. For
@@ -180,8 +189,8 @@ class FakeCashChanger final : public IDispatch {
 };
 
 // Registers a class object for kCashChangerClsid in the current apartment
-// (CoRegisterClassObject with CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE) for its lifetime.
-// Fakes obtained from it live at least as long as the registration.
+// (CoRegisterClassObject with CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE) for its lifetime; have one
+// alive at a time. Fakes obtained from it live at least as long as the registration.
 class FakeControlRegistration {
  public:
   enum class Mode {
@@ -189,8 +198,7 @@ class FakeControlRegistration {
     kRefusesCreation,  // CreateInstance fails with `refusal`
   };
 
-  explicit FakeControlRegistration(Mode mode = Mode::kCreates,
-                                   HRESULT refusal = E_ACCESSDENIED);
+  explicit FakeControlRegistration(Mode mode = Mode::kCreates, HRESULT refusal = E_ACCESSDENIED);
   ~FakeControlRegistration();
 
   // Disallow copy and move.

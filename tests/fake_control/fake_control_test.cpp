@@ -26,7 +26,7 @@ TEST(FakeControlCreation, PluginCreatesTheFakePreparedByNext) {
   FakeCashChanger& next = registration.Next();
   next.SetResult("Open", 104);
 
-  ComPtr<IDispatch> control;
+  Ref<IDispatch> control;
   ASSERT_EQ(Hex(S_OK), Hex(CreateAsPlugin(&control)));
 
   EXPECT_EQ(1u, registration.CreatedCount());
@@ -40,8 +40,8 @@ TEST(FakeControlCreation, PluginCreatesTheFakePreparedByNext) {
 TEST(FakeControlCreation, EachCreationHandsOutAnotherFake) {
   FakeControlRegistration registration;
   registration.Next().SetResult("Close", 111);
-  ComPtr<IDispatch> first;
-  ComPtr<IDispatch> second;
+  Ref<IDispatch> first;
+  Ref<IDispatch> second;
   ASSERT_EQ(Hex(S_OK), Hex(CreateAsPlugin(&first)));
   ASSERT_EQ(Hex(S_OK), Hex(CreateAsPlugin(&second)));
 
@@ -64,16 +64,16 @@ TEST(FakeControlCreation, RefusingRegistrationFailsCreationWithItsHresult) {
     FakeControlRegistration registration(FakeControlRegistration::Mode::kRefusesCreation,
                                          c.refusal);
     IUnknown* unknown = reinterpret_cast<IUnknown*>(1);
-    EXPECT_EQ(Hex(c.refusal), Hex(::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL,
-                                                     IID_IUnknown,
-                                                     reinterpret_cast<void**>(&unknown))));
+    EXPECT_EQ(Hex(c.refusal),
+              Hex(::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                     reinterpret_cast<void**>(&unknown))));
     EXPECT_EQ(nullptr, unknown);
     EXPECT_EQ(0u, registration.CreatedCount());
   }
 }
 
 TEST(FakeControlCreation, WithoutRegistrationTheClassIsNotRegistered) {
-  ComPtr<IDispatch> control;
+  Ref<IDispatch> control;
   EXPECT_EQ(Hex(REGDB_E_CLASSNOTREG), Hex(CreateAsPlugin(&control)));
   { FakeControlRegistration registration; }
   // Destroying the registration revoked it.
@@ -81,10 +81,9 @@ TEST(FakeControlCreation, WithoutRegistrationTheClassIsNotRegistered) {
 }
 
 TEST(FakeControlCreation, AnswersTheControlsInterfacesOnly) {
-  ComPtr<FakeCashChanger> fake = NewFake();
-  ComPtr<IUnknown> identity;
-  ASSERT_EQ(Hex(S_OK), Hex(fake->QueryInterface(IID_IUnknown,
-                                                reinterpret_cast<void**>(identity.GetAddressOf()))));
+  Ref<FakeCashChanger> fake = NewFake();
+  Ref<IUnknown> identity;
+  ASSERT_EQ(Hex(S_OK), Hex(fake->QueryInterface(IID_IUnknown, identity.OutVoid())));
   struct Case {
     const char* label;
     const IID* iid;
@@ -111,12 +110,10 @@ TEST(FakeControlCreation, AnswersTheControlsInterfacesOnly) {
       EXPECT_EQ(nullptr, raw);
       continue;
     }
-    ComPtr<IUnknown> answer;
-    answer.Attach(raw);
+    Ref<IUnknown> answer = Ref<IUnknown>::Adopt(raw);
     // Every interface leads back to the control's identity.
-    ComPtr<IUnknown> back;
-    ASSERT_EQ(Hex(S_OK), Hex(answer->QueryInterface(
-                             IID_IUnknown, reinterpret_cast<void**>(back.GetAddressOf()))));
+    Ref<IUnknown> back;
+    ASSERT_EQ(Hex(S_OK), Hex(answer->QueryInterface(IID_IUnknown, back.OutVoid())));
     EXPECT_EQ(identity.Get(), back.Get());
   }
 }
@@ -140,11 +137,11 @@ TEST(FakeControlCreation, RefusedInterfacesAreNotAnswered) {
     FakeControlRegistration registration;
     FakeCashChanger& fake = registration.Next();
     fake.RefuseInterface(*c.refused);
-    ComPtr<IDispatch> control;
+    Ref<IDispatch> control;
     EXPECT_EQ(Hex(c.plugin_creation), Hex(CreateAsPlugin(&control)));
     for (const IID* iid : answered) {
-      ComPtr<IUnknown> answer;
-      HRESULT hr = fake.QueryInterface(*iid, reinterpret_cast<void**>(answer.GetAddressOf()));
+      Ref<IUnknown> answer;
+      HRESULT hr = fake.QueryInterface(*iid, answer.OutVoid());
       EXPECT_EQ(Hex(*iid == *c.refused ? E_NOINTERFACE : S_OK), Hex(hr));
     }
   }
@@ -158,18 +155,34 @@ TEST(FakeControlNames, AnswersEveryMemberByItsDispid) {
     DISPID id;
   };
   const Case cases[] = {
-      {L"OpenResult", 49},      {L"Claimed", 14},         {L"DeviceEnabled", 17},
-      {L"FreezeEvents", 18},    {L"DataEventEnabled", 16}, {L"ResultCode", 22},
-      {L"ResultCodeExtended", 23}, {L"CurrentExit", 61},  {L"DepositAmount", 84},
-      {L"Open", 37},            {L"ClaimDevice", 32},     {L"ReleaseDevice", 38},
-      {L"Close", 35},           {L"CheckHealth", 31},     {L"DirectIO", 36},
-      {L"ReadCashCounts", 72},  {L"DispenseCash", 70},    {L"DispenseChange", 71},
-      {L"BeginDeposit", 73},    {L"FixDeposit", 75},      {L"ClearInput", 33},
+      {L"OpenResult", 49},
+      {L"Claimed", 14},
+      {L"DeviceEnabled", 17},
+      {L"FreezeEvents", 18},
+      {L"DataEventEnabled", 16},
+      {L"ResultCode", 22},
+      {L"ResultCodeExtended", 23},
+      {L"CurrentExit", 61},
+      {L"DepositAmount", 84},
+      {L"Open", 37},
+      {L"ClaimDevice", 32},
+      {L"ReleaseDevice", 38},
+      {L"Close", 35},
+      {L"CheckHealth", 31},
+      {L"DirectIO", 36},
+      {L"ReadCashCounts", 72},
+      {L"DispenseCash", 70},
+      {L"DispenseChange", 71},
+      {L"BeginDeposit", 73},
+      {L"FixDeposit", 75},
+      {L"ClearInput", 33},
       {L"EndDeposit", 74},
       // Names compare without case, as the standard dispatcher compares them.
-      {L"OPEN", 37},            {L"depositamount", 84},   {L"dIrEcTiO", 36},
+      {L"OPEN", 37},
+      {L"depositamount", 84},
+      {L"dIrEcTiO", 36},
   };
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8ForTrace(c.name));
     LPOLESTR names[] = {const_cast<LPOLESTR>(c.name)};
@@ -181,7 +194,7 @@ TEST(FakeControlNames, AnswersEveryMemberByItsDispid) {
 
 TEST(FakeControlNames, RefusesOtherNames) {
   const wchar_t* unknown[] = {L"Bogus", L"", L"OpenX", L"Open ", L"DirectIOEvent", L"State"};
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   for (const wchar_t* name : unknown) {
     SCOPED_TRACE(Utf8ForTrace(name));
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -193,7 +206,7 @@ TEST(FakeControlNames, RefusesOtherNames) {
 }
 
 TEST(FakeControlNames, KnowsNoParameterNamesAndOnlyTheNullInterface) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   LPOLESTR names[] = {const_cast<LPOLESTR>(L"Open"), const_cast<LPOLESTR>(L"DeviceName")};
   DISPID ids[2] = {12345, 12345};
   EXPECT_EQ(Hex(DISP_E_UNKNOWNNAME),
@@ -207,7 +220,7 @@ TEST(FakeControlNames, KnowsNoParameterNamesAndOnlyTheNullInterface) {
 }
 
 TEST(FakeControlNames, ARefusedNameIsNeitherFoundNorInvoked) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->RefuseName("DirectIO");
 
   EXPECT_EQ(DISPID_UNKNOWN, IdOfName(fake.Get(), L"DirectIO"));
@@ -251,11 +264,10 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
     const IID* riid;
   };
   const Case cases[] = {
-      {"riid other than IID_NULL", 38, kMethod, [](DispArgs&, InOut&) {},
-       DISP_E_UNKNOWNINTERFACE, kUntouched, "ReleaseDevice: DISP_E_UNKNOWNINTERFACE",
-       &IID_IDispatch},
-      {"unknown DISPID", 999, kMethod, [](DispArgs&, InOut&) {}, DISP_E_MEMBERNOTFOUND,
-       kUntouched, "DISPID 999: DISP_E_MEMBERNOTFOUND", &IID_NULL},
+      {"riid other than IID_NULL", 38, kMethod, [](DispArgs&, InOut&) {}, DISP_E_UNKNOWNINTERFACE,
+       kUntouched, "ReleaseDevice: DISP_E_UNKNOWNINTERFACE", &IID_IDispatch},
+      {"unknown DISPID", 999, kMethod, [](DispArgs&, InOut&) {}, DISP_E_MEMBERNOTFOUND, kUntouched,
+       "DISPID 999: DISP_E_MEMBERNOTFOUND", &IID_NULL},
       {"DISPID_VALUE", DISPID_VALUE, kGet, [](DispArgs&, InOut&) {}, DISP_E_MEMBERNOTFOUND,
        kUntouched, "DISPID 0: DISP_E_MEMBERNOTFOUND", &IID_NULL},
       {"method read as a property", 38, kGet, [](DispArgs&, InOut&) {}, DISP_E_MEMBERNOTFOUND,
@@ -265,9 +277,8 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
        "ClaimDevice: DISP_E_MEMBERNOTFOUND", &IID_NULL},
       {"read-only property called as a method", 22, kMethod, [](DispArgs&, InOut&) {},
        DISP_E_MEMBERNOTFOUND, kUntouched, "ResultCode: DISP_E_MEMBERNOTFOUND", &IID_NULL},
-      {"read-only property written", 22, kPut,
-       [](DispArgs& a, InOut&) { a.Long(1).PropertyPut(); }, DISP_E_MEMBERNOTFOUND, kUntouched,
-       "ResultCode: DISP_E_MEMBERNOTFOUND", &IID_NULL},
+      {"read-only property written", 22, kPut, [](DispArgs& a, InOut&) { a.Long(1).PropertyPut(); },
+       DISP_E_MEMBERNOTFOUND, kUntouched, "ResultCode: DISP_E_MEMBERNOTFOUND", &IID_NULL},
       {"property put by reference", 17, DISPATCH_PROPERTYPUTREF,
        [](DispArgs& a, InOut&) { a.Bool(VARIANT_TRUE).PropertyPut(); }, DISP_E_MEMBERNOTFOUND,
        kUntouched, "DeviceEnabled: DISP_E_MEMBERNOTFOUND", &IID_NULL},
@@ -278,22 +289,20 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
        "Close: DISP_E_MEMBERNOTFOUND", &IID_NULL},
       {"put without a named argument", 61, kPut, [](DispArgs& a, InOut&) { a.Long(1); },
        DISP_E_PARAMNOTFOUND, kUntouched, "CurrentExit: DISP_E_PARAMNOTFOUND", &IID_NULL},
-      {"put with another named argument", 61, kPut,
-       [](DispArgs& a, InOut&) { a.Long(1).Named(0); }, DISP_E_PARAMNOTFOUND, kUntouched,
-       "CurrentExit: DISP_E_PARAMNOTFOUND", &IID_NULL},
+      {"put with another named argument", 61, kPut, [](DispArgs& a, InOut&) { a.Long(1).Named(0); },
+       DISP_E_PARAMNOTFOUND, kUntouched, "CurrentExit: DISP_E_PARAMNOTFOUND", &IID_NULL},
       {"put with two arguments", 61, kPut,
        [](DispArgs& a, InOut&) { a.Long(2).Long(1).PropertyPut(); }, DISP_E_BADPARAMCOUNT,
        kUntouched, "CurrentExit: DISP_E_BADPARAMCOUNT", &IID_NULL},
       {"more named arguments than arguments", 61, kPut,
        [](DispArgs& a, InOut&) { a.PropertyPut(); }, E_INVALIDARG, kUntouched,
        "CurrentExit: E_INVALIDARG", &IID_NULL},
-      {"method with a named argument", 32, kMethod,
-       [](DispArgs& a, InOut&) { a.Long(5).Named(0); }, DISP_E_NONAMEDARGS, kUntouched,
-       "ClaimDevice: DISP_E_NONAMEDARGS", &IID_NULL},
+      {"method with a named argument", 32, kMethod, [](DispArgs& a, InOut&) { a.Long(5).Named(0); },
+       DISP_E_NONAMEDARGS, kUntouched, "ClaimDevice: DISP_E_NONAMEDARGS", &IID_NULL},
       {"read with a named argument", 22, kGet, [](DispArgs& a, InOut&) { a.Long(1).Named(0); },
        DISP_E_NONAMEDARGS, kUntouched, "ResultCode: DISP_E_NONAMEDARGS", &IID_NULL},
-      {"method missing its argument", 32, kMethod, [](DispArgs&, InOut&) {},
-       DISP_E_BADPARAMCOUNT, kUntouched, "ClaimDevice: DISP_E_BADPARAMCOUNT", &IID_NULL},
+      {"method missing its argument", 32, kMethod, [](DispArgs&, InOut&) {}, DISP_E_BADPARAMCOUNT,
+       kUntouched, "ClaimDevice: DISP_E_BADPARAMCOUNT", &IID_NULL},
       {"method given an extra argument", 35, kMethod, [](DispArgs& a, InOut&) { a.Long(1); },
        DISP_E_BADPARAMCOUNT, kUntouched, "Close: DISP_E_BADPARAMCOUNT", &IID_NULL},
       {"DirectIO missing its string", 36, kMethod,
@@ -301,14 +310,14 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
        kUntouched, "DirectIO: DISP_E_BADPARAMCOUNT", &IID_NULL},
       {"read given an argument", 84, kGet, [](DispArgs& a, InOut&) { a.Long(1); },
        DISP_E_BADPARAMCOUNT, kUntouched, "DepositAmount: DISP_E_BADPARAMCOUNT", &IID_NULL},
-      {"long as VT_I2", 32, kMethod, [](DispArgs& a, InOut&) { a.Short(5); },
-       DISP_E_TYPEMISMATCH, 0, "ClaimDevice: DISP_E_TYPEMISMATCH", &IID_NULL},
+      {"long as VT_I2", 32, kMethod, [](DispArgs& a, InOut&) { a.Short(5); }, DISP_E_TYPEMISMATCH,
+       0, "ClaimDevice: DISP_E_TYPEMISMATCH", &IID_NULL},
       {"long as VT_BYREF|VT_I4", 32, kMethod, [](DispArgs& a, InOut& io) { a.LongRef(&io.data); },
        DISP_E_TYPEMISMATCH, 0, "ClaimDevice: DISP_E_TYPEMISMATCH", &IID_NULL},
       {"long as VT_BOOL", 74, kMethod, [](DispArgs& a, InOut&) { a.Bool(VARIANT_TRUE); },
        DISP_E_TYPEMISMATCH, 0, "EndDeposit: DISP_E_TYPEMISMATCH", &IID_NULL},
-      {"BSTR as VT_I4", 37, kMethod, [](DispArgs& a, InOut&) { a.Long(1); },
-       DISP_E_TYPEMISMATCH, 0, "Open: DISP_E_TYPEMISMATCH", &IID_NULL},
+      {"BSTR as VT_I4", 37, kMethod, [](DispArgs& a, InOut&) { a.Long(1); }, DISP_E_TYPEMISMATCH, 0,
+       "Open: DISP_E_TYPEMISMATCH", &IID_NULL},
       {"BSTR as VT_BYREF|VT_BSTR", 70, kMethod,
        [](DispArgs& a, InOut& io) { a.BstrRef(io.text.address()); }, DISP_E_TYPEMISMATCH, 0,
        "DispenseCash: DISP_E_TYPEMISMATCH", &IID_NULL},
@@ -322,8 +331,8 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
        [](DispArgs& a, InOut& io) { a.Long(1).BoolRef(&io.flag).BstrRef(io.text.address()); },
        DISP_E_TYPEMISMATCH, 1, "DirectIO: DISP_E_TYPEMISMATCH", &IID_NULL},
       {"DirectIO string by value", 36, kMethod,
-       [](DispArgs& a, InOut& io) { a.Long(1).LongRef(&io.data).Bstr(L"in"); },
-       DISP_E_TYPEMISMATCH, 0, "DirectIO: DISP_E_TYPEMISMATCH", &IID_NULL},
+       [](DispArgs& a, InOut& io) { a.Long(1).LongRef(&io.data).Bstr(L"in"); }, DISP_E_TYPEMISMATCH,
+       0, "DirectIO: DISP_E_TYPEMISMATCH", &IID_NULL},
       {"DirectIO data a null reference", 36, kMethod,
        [](DispArgs& a, InOut& io) { a.Long(1).LongRef(io.null_data).BstrRef(io.text.address()); },
        E_POINTER, kUntouched, "DirectIO: E_POINTER", &IID_NULL},
@@ -339,16 +348,15 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
       {"ReadCashCounts discrepancy holding 1", 72, kMethod,
        [](DispArgs& a, InOut& io) { a.BstrRef(io.text.address()).BoolRef(&io.bad_flag); },
        DISP_E_TYPEMISMATCH, 0, "ReadCashCounts: DISP_E_TYPEMISMATCH", &IID_NULL},
-      {"VARIANT_BOOL put as VT_I4", 17, kPut,
-       [](DispArgs& a, InOut&) { a.Long(-1).PropertyPut(); }, DISP_E_TYPEMISMATCH, 0,
-       "DeviceEnabled: DISP_E_TYPEMISMATCH", &IID_NULL},
+      {"VARIANT_BOOL put as VT_I4", 17, kPut, [](DispArgs& a, InOut&) { a.Long(-1).PropertyPut(); },
+       DISP_E_TYPEMISMATCH, 0, "DeviceEnabled: DISP_E_TYPEMISMATCH", &IID_NULL},
       {"VARIANT_BOOL put holding 1", 16, kPut, [](DispArgs& a, InOut&) { a.Bool(1).PropertyPut(); },
        DISP_E_TYPEMISMATCH, 0, "DataEventEnabled: DISP_E_TYPEMISMATCH", &IID_NULL},
       {"long put as VT_BOOL", 61, kPut,
        [](DispArgs& a, InOut&) { a.Bool(VARIANT_TRUE).PropertyPut(); }, DISP_E_TYPEMISMATCH, 0,
        "CurrentExit: DISP_E_TYPEMISMATCH", &IID_NULL},
   };
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     fake->ClearCalls();
@@ -377,7 +385,7 @@ TEST(FakeControlInvoke, RefusesWhatATypeLibraryRefusesAndDoesNothing) {
 }
 
 TEST(FakeControlInvoke, ARejectionSaysWhy) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   InvokeRaw(fake.Get(), 32, kMethod, DispArgs().Short(5));
   InvokeRaw(fake.Get(), 16, kPut, DispArgs().Bool(1).PropertyPut());
   EXPECT_THAT(fake->Rejections(),
@@ -409,8 +417,8 @@ TEST(FakeControlInvoke, AcceptsEachMemberInItsOwnFormWithDefaultResults) {
       {L"ResultCode", kMethod | kGet, [](DispArgs&, InOut&) {}, "ResultCode", VT_I4},
       {L"ResultCodeExtended", kGet, [](DispArgs&, InOut&) {}, "ResultCodeExtended", VT_I4},
       {L"CurrentExit", kGet, [](DispArgs&, InOut&) {}, "CurrentExit", VT_I4},
-      {L"CurrentExit", kPut, [](DispArgs& a, InOut&) { a.Long(2).PropertyPut(); },
-       "CurrentExit=2", VT_EMPTY},
+      {L"CurrentExit", kPut, [](DispArgs& a, InOut&) { a.Long(2).PropertyPut(); }, "CurrentExit=2",
+       VT_EMPTY},
       {L"DepositAmount", kGet, [](DispArgs&, InOut&) {}, "DepositAmount", VT_I4},
       {L"Open", kMethod, [](DispArgs& a, InOut&) { a.Bstr(L"CashChanger"); },
        "Open(\"CashChanger\")", VT_I4},
@@ -427,8 +435,8 @@ TEST(FakeControlInvoke, AcceptsEachMemberInItsOwnFormWithDefaultResults) {
        "ReadCashCounts(\"in\", -1)", VT_I4},
       {L"DispenseCash", kMethod, [](DispArgs& a, InOut&) { a.Bstr(L"10:2;1000:1"); },
        "DispenseCash(\"10:2;1000:1\")", VT_I4},
-      {L"DispenseChange", kMethod, [](DispArgs& a, InOut&) { a.Long(130); },
-       "DispenseChange(130)", VT_I4},
+      {L"DispenseChange", kMethod, [](DispArgs& a, InOut&) { a.Long(130); }, "DispenseChange(130)",
+       VT_I4},
       {L"BeginDeposit", kMethod, [](DispArgs&, InOut&) {}, "BeginDeposit()", VT_I4},
       {L"FixDeposit", kMethod, [](DispArgs&, InOut&) {}, "FixDeposit()", VT_I4},
       {L"ClearInput", kMethod, [](DispArgs&, InOut&) {}, "ClearInput()", VT_I4},
@@ -436,7 +444,7 @@ TEST(FakeControlInvoke, AcceptsEachMemberInItsOwnFormWithDefaultResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.logged);
-    ComPtr<FakeCashChanger> fake = NewFake();
+    Ref<FakeCashChanger> fake = NewFake();
     InOut in_out;
     DispArgs args;
     c.build(args, in_out);
@@ -459,7 +467,7 @@ TEST(FakeControlInvoke, AcceptsEachMemberInItsOwnFormWithDefaultResults) {
 }
 
 TEST(FakeControlInvoke, ACallerMayAskForNoResult) {
-  ComPtr<FakeCashChanger> fake = NewFake();
+  Ref<FakeCashChanger> fake = NewFake();
   fake->SetResults("ResultCode", {106, 114});
   DispArgs none;
   EXPECT_EQ(Hex(S_OK), Hex(fake->Invoke(22, IID_NULL, LOCALE_USER_DEFAULT, kGet, none.Params(),

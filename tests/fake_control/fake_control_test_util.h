@@ -4,7 +4,6 @@
 
 #include <windows.h>
 #include <ole2.h>
-#include <wrl/client.h>
 
 #include <cstdio>
 #include <string>
@@ -13,7 +12,57 @@
 
 namespace fake {
 
-using Microsoft::WRL::ComPtr;
+// One COM reference, owned. (Not WRL's ComPtr: mingw-w64's Attach takes a reference of its own,
+// where MSVC's takes over the caller's, so tests using it would count differently.)
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  ~Ref() { Reset(); }
+  Ref(Ref&& other) noexcept : ptr_(other.ptr_) { other.ptr_ = nullptr; }
+  Ref& operator=(Ref&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      ptr_ = other.ptr_;
+      other.ptr_ = nullptr;
+    }
+    return *this;
+  }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+
+  // Takes over a reference the caller holds.
+  static Ref Adopt(T* ptr) {
+    Ref ref;
+    ref.ptr_ = ptr;
+    return ref;
+  }
+
+  T* Get() const { return ptr_; }
+  T* operator->() const { return ptr_; }
+  explicit operator bool() const { return ptr_ != nullptr; }
+  // For an out-parameter; releases what the Ref held.
+  T** Out() {
+    Reset();
+    return &ptr_;
+  }
+  void** OutVoid() { return reinterpret_cast<void**>(Out()); }
+  T* Detach() {
+    T* ptr = ptr_;
+    ptr_ = nullptr;
+    return ptr;
+  }
+  void Reset() {
+    if (ptr_ != nullptr) {
+      T* ptr = ptr_;
+      ptr_ = nullptr;
+      ptr->Release();
+    }
+  }
+
+ private:
+  T* ptr_ = nullptr;
+};
 
 // HRESULTs compared as text, so that a failure shows them in hex.
 inline std::string Hex(HRESULT hr) {
@@ -32,24 +81,19 @@ inline std::string Utf8ForTrace(const wchar_t* text) {
   return utf8;
 }
 
-// A fake made directly, not through COM; the ComPtr owns its one reference.
-inline ComPtr<FakeCashChanger> NewFake() {
-  ComPtr<FakeCashChanger> fake;
-  fake.Attach(new FakeCashChanger());
-  return fake;
-}
+// A fake made directly, not through COM; the Ref owns its one reference.
+inline Ref<FakeCashChanger> NewFake() { return Ref<FakeCashChanger>::Adopt(new FakeCashChanger()); }
 
 // Creates the control as the plugin does: CoCreateInstance for IUnknown, OleRun, then the dual
 // interface, and the IUnknown released.
-inline HRESULT CreateAsPlugin(ComPtr<IDispatch>* control) {
-  ComPtr<IUnknown> unknown;
-  HRESULT hr = ::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                  reinterpret_cast<void**>(unknown.GetAddressOf()));
+inline HRESULT CreateAsPlugin(Ref<IDispatch>* control) {
+  Ref<IUnknown> unknown;
+  HRESULT hr =
+      ::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.OutVoid());
   if (FAILED(hr)) return hr;
   hr = ::OleRun(unknown.Get());
   if (FAILED(hr)) return hr;
-  return unknown->QueryInterface(kCashChangerIid,
-                                 reinterpret_cast<void**>(control->ReleaseAndGetAddressOf()));
+  return unknown->QueryInterface(kCashChangerIid, control->OutVoid());
 }
 
 // An owned BSTR for in/out arguments; Reset frees it.

@@ -10,9 +10,7 @@ Variant::Variant() { ::VariantInit(&value_); }
 
 Variant::~Variant() { ::VariantClear(&value_); }
 
-Variant::Variant(Variant&& other) noexcept : value_(other.value_) {
-  ::VariantInit(&other.value_);
-}
+Variant::Variant(Variant&& other) noexcept : value_(other.value_) { ::VariantInit(&other.value_); }
 
 Variant& Variant::operator=(Variant&& other) noexcept {
   if (this != &other) {
@@ -161,8 +159,7 @@ DISPPARAMS* DispArgs::Params() {
 Outcome InvokeRaw(IDispatch* dispatch, DISPID id, WORD flags, DispArgs& args, REFIID riid) {
   Outcome outcome;
   outcome.hr = dispatch->Invoke(id, riid, LOCALE_USER_DEFAULT, flags, args.Params(),
-                                outcome.result.get(), outcome.exception.get(),
-                                &outcome.arg_error);
+                                outcome.result.get(), outcome.exception.get(), &outcome.arg_error);
   return outcome;
 }
 

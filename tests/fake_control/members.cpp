@@ -12,24 +12,36 @@ bool IsBoolValue(VARIANT_BOOL value) { return value == VARIANT_TRUE || value == 
 
 const char* TypeName(ArgType type) {
   switch (type) {
-    case T::kLong: return "VT_I4";
-    case T::kBool: return "VT_BOOL";
-    case T::kBstr: return "VT_BSTR";
-    case T::kLongRef: return "VT_BYREF|VT_I4";
-    case T::kBstrRef: return "VT_BYREF|VT_BSTR";
-    case T::kBoolRef: return "VT_BYREF|VT_BOOL";
+    case T::kLong:
+      return "VT_I4";
+    case T::kBool:
+      return "VT_BOOL";
+    case T::kBstr:
+      return "VT_BSTR";
+    case T::kLongRef:
+      return "VT_BYREF|VT_I4";
+    case T::kBstrRef:
+      return "VT_BYREF|VT_BSTR";
+    case T::kBoolRef:
+      return "VT_BYREF|VT_BOOL";
   }
   return "?";
 }
 
 VARTYPE VarType(ArgType type) {
   switch (type) {
-    case T::kLong: return VT_I4;
-    case T::kBool: return VT_BOOL;
-    case T::kBstr: return VT_BSTR;
-    case T::kLongRef: return VT_BYREF | VT_I4;
-    case T::kBstrRef: return VT_BYREF | VT_BSTR;
-    case T::kBoolRef: return VT_BYREF | VT_BOOL;
+    case T::kLong:
+      return VT_I4;
+    case T::kBool:
+      return VT_BOOL;
+    case T::kBstr:
+      return VT_BSTR;
+    case T::kLongRef:
+      return VT_BYREF | VT_I4;
+    case T::kBstrRef:
+      return VT_BYREF | VT_BSTR;
+    case T::kBoolRef:
+      return VT_BYREF | VT_BOOL;
   }
   return VT_EMPTY;
 }
@@ -171,8 +183,8 @@ InvokeCheck CheckInvoke(const Member& member, WORD flags, const DISPPARAMS* para
   if (params->cNamedArgs != 0) return Refuse(DISP_E_NONAMEDARGS, "named arguments");
   const size_t expected = member.kind == K::kMethod ? member.params.size() : 0;
   if (params->cArgs != expected) {
-    return Refuse(DISP_E_BADPARAMCOUNT, std::to_string(params->cArgs) + " arguments, not " +
-                                            std::to_string(expected));
+    return Refuse(DISP_E_BADPARAMCOUNT,
+                  std::to_string(params->cArgs) + " arguments, not " + std::to_string(expected));
   }
   for (size_t param = 0; param < expected; ++param) {
     UINT index = ArgIndex(member, param);
@@ -209,28 +221,45 @@ std::string BstrArgText(BSTR text) {
 
 std::string ArgText(const VARIANT& arg) {
   switch (V_VT(&arg)) {
-    case VT_I4: return std::to_string(V_I4(&arg));
-    case VT_BOOL: return std::to_string(V_BOOL(&arg));
-    case VT_BSTR: return BstrArgText(V_BSTR(&arg));
-    case VT_BYREF | VT_I4: return std::to_string(*V_I4REF(&arg));
-    case VT_BYREF | VT_BOOL: return std::to_string(*V_BOOLREF(&arg));
-    case VT_BYREF | VT_BSTR: return BstrArgText(*V_BSTRREF(&arg));
-    default: return "?";
+    case VT_I4:
+      return std::to_string(V_I4(&arg));
+    case VT_BOOL:
+      return std::to_string(V_BOOL(&arg));
+    case VT_BSTR:
+      return BstrArgText(V_BSTR(&arg));
+    case VT_BYREF | VT_I4:
+      return std::to_string(*V_I4REF(&arg));
+    case VT_BYREF | VT_BOOL:
+      return std::to_string(*V_BOOLREF(&arg));
+    case VT_BYREF | VT_BSTR:
+      return BstrArgText(*V_BSTRREF(&arg));
+    default:
+      return "?";
   }
 }
 
 std::string HresultName(HRESULT hr) {
   switch (hr) {
-    case S_OK: return "S_OK";
-    case E_INVALIDARG: return "E_INVALIDARG";
-    case E_POINTER: return "E_POINTER";
-    case DISP_E_UNKNOWNINTERFACE: return "DISP_E_UNKNOWNINTERFACE";
-    case DISP_E_MEMBERNOTFOUND: return "DISP_E_MEMBERNOTFOUND";
-    case DISP_E_PARAMNOTFOUND: return "DISP_E_PARAMNOTFOUND";
-    case DISP_E_NONAMEDARGS: return "DISP_E_NONAMEDARGS";
-    case DISP_E_BADPARAMCOUNT: return "DISP_E_BADPARAMCOUNT";
-    case DISP_E_TYPEMISMATCH: return "DISP_E_TYPEMISMATCH";
-    default: break;
+    case S_OK:
+      return "S_OK";
+    case E_INVALIDARG:
+      return "E_INVALIDARG";
+    case E_POINTER:
+      return "E_POINTER";
+    case DISP_E_UNKNOWNINTERFACE:
+      return "DISP_E_UNKNOWNINTERFACE";
+    case DISP_E_MEMBERNOTFOUND:
+      return "DISP_E_MEMBERNOTFOUND";
+    case DISP_E_PARAMNOTFOUND:
+      return "DISP_E_PARAMNOTFOUND";
+    case DISP_E_NONAMEDARGS:
+      return "DISP_E_NONAMEDARGS";
+    case DISP_E_BADPARAMCOUNT:
+      return "DISP_E_BADPARAMCOUNT";
+    case DISP_E_TYPEMISMATCH:
+      return "DISP_E_TYPEMISMATCH";
+    default:
+      break;
   }
   char text[16];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));

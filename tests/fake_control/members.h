@@ -23,7 +23,7 @@ struct Member {
   const char* name;
   DISPID id;
   MemberKind kind;
-  ArgType type;                // a property's value; kLong for a method's result
+  ArgType type;                 // a property's value; kLong for a method's result
   std::vector<ArgType> params;  // a method's parameters in declaration order
 };
 
@@ -43,11 +43,11 @@ inline UINT ArgIndex(const Member& member, size_t param) {
 
 // What Invoke decides before a member runs.
 struct InvokeCheck {
-  HRESULT hr = S_OK;      // S_OK: the member runs
-  bool is_put = false;    // the call writes the property
+  HRESULT hr = S_OK;    // S_OK: the member runs
+  bool is_put = false;  // the call writes the property
   bool has_arg_error = false;
-  UINT arg_error = 0;     // the rgvarg index of the offending argument, with has_arg_error
-  std::string why;        // for a refusal
+  UINT arg_error = 0;  // the rgvarg index of the offending argument, with has_arg_error
+  std::string why;     // for a refusal
 };
 InvokeCheck CheckInvoke(const Member& member, WORD flags, const DISPPARAMS* params);
 

@@ -13,7 +13,7 @@ struct RegistrationState {
   std::mutex mutex;
   FakeControlRegistration::Mode mode = FakeControlRegistration::Mode::kCreates;
   HRESULT refusal = E_ACCESSDENIED;
-  FakeCashChanger* next = nullptr;         // one reference, held by the registration
+  FakeCashChanger* next = nullptr;        // one reference, held by the registration
   std::vector<FakeCashChanger*> created;  // one reference each, held by the registration
 };
 
