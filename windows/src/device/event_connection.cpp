@@ -51,7 +51,8 @@ void TorvanePlugin::InitCashChangerEvents() {
       return;
     }
   }
-  if (!sink) sink.Attach(new CashChangerEvents());
+  // The sink's creation reference becomes the field's own (taken over, not added to).
+  if (!sink) *sink.ReleaseAndGetAddressOf() = new CashChangerEvents();
   sink->SetDelegate(this);
   if (!sinkInterface) {
     const HRESULT hr = sink->QueryInterface(__uuidof(_IOPOSCashChangerEvents),
