@@ -70,9 +70,9 @@ TEST(EndDeposit, EachOutcome) {
   RunCases({
       {"change", "endDeposit", Args({{"end_deposit", Int(1)}}), {}, {"EndDeposit(1)"},
        IntegerReply(0), {"endDeposit param 。。1", "EndDeposit result 。。 0"}, {}},
-      {"5 passes unchanged, other keys ignored", "endDeposit", Args({{"end_deposit", Int(5)}, {"other", Text("x")}}),
-       {}, {"EndDeposit(5)"}, IntegerReply(0),
-       {"endDeposit param 。。5", "EndDeposit result 。。 0"}, {}},
+      {"5 passes unchanged, other keys ignored", "endDeposit",
+       Args({{"end_deposit", Int(5)}, {"other", Text("x")}}), {}, {"EndDeposit(5)"},
+       IntegerReply(0), {"endDeposit param 。。5", "EndDeposit result 。。 0"}, {}},
       {"114: the extended code", "endDeposit", Args({{"end_deposit", Int(2)}}),
        [](FakeCashChanger& c) {
          c.SetResult("EndDeposit", 114);

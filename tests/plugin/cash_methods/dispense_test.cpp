@@ -153,7 +153,8 @@ TEST(DispenseCash, TheControlReceivesTheTextAsUtf16) {
   for (const TextCase& row : cases) {
     SCOPED_TRACE(row.name);
     PluginSession session;
-    const CallOutcome outcome = session.Call("dispenseCash", Args({{"cashCounts", Text(row.text)}}));
+    const CallOutcome outcome =
+        session.Call("dispenseCash", Args({{"cashCounts", Text(row.text)}}));
     EXPECT_EQ(outcome.reply, StatusMapReply(0, Text(row.text), "Success"));
     EXPECT_EQ(outcome.calls, std::vector<std::string>{row.logged});
     EXPECT_EQ(session.control().ReceivedStrings("DispenseCash"),
