@@ -30,11 +30,13 @@ using testing::IsEmpty;
 // The plugin object against a fake control, and what one call to it gave.
 class DirectPlugin {
  public:
-  DirectPlugin() {
+  // With `with_control` false, no control class is registered: the plugin holds no control.
+  explicit DirectPlugin(bool with_control = true) {
+    if (with_control) registration_ = std::make_unique<fake::FakeControlRegistration>();
     StreamCapture capture;
     plugin_ = std::make_unique<torvane::TorvanePlugin>();
     capture.Stop();
-    control().ClearCalls();
+    if (registration_) control().ClearCalls();
   }
 
   ~DirectPlugin() {
@@ -42,7 +44,7 @@ class DirectPlugin {
     plugin_.reset();
   }
 
-  fake::FakeCashChanger& control() { return *registration_.Created(0); }
+  fake::FakeCashChanger& control() { return *registration_->Created(0); }
   torvane::TorvanePlugin& plugin() { return *plugin_; }
 
   // A result object that records its answers.
@@ -63,7 +65,7 @@ class DirectPlugin {
   template <typename Body>
   CallOutcome Run(Body body) {
     replies_.clear();
-    control().ClearCalls();
+    if (registration_) control().ClearCalls();
     CallOutcome outcome;
     {
       StreamCapture capture;
@@ -72,7 +74,7 @@ class DirectPlugin {
       outcome.err_lines = capture.ErrLines();
       outcome.out_lines = capture.OutLines();
     }
-    outcome.calls = control().Calls();
+    if (registration_) outcome.calls = control().Calls();
     EXPECT_EQ(replies_.size(), 1u) << "replies";
     if (!replies_.empty()) outcome.reply = replies_.front();
     return outcome;
@@ -86,7 +88,7 @@ class DirectPlugin {
   }
 
  private:
-  fake::FakeControlRegistration registration_;
+  std::unique_ptr<fake::FakeControlRegistration> registration_;
   std::unique_ptr<torvane::TorvanePlugin> plugin_;
   std::vector<MethodReply> replies_;
 };
@@ -161,6 +163,18 @@ TEST(NullString, DirectIOMethodPassesItAndPrintsItEmpty) {
   EXPECT_THAT(outcome.err_lines, ElementsAre("DirectIOMethod26start 。。",
                                              "DirectIOMethod26 end 。。 0"));
   EXPECT_EQ(outcome.out_lines, DirectIOOutLines(26, 5, ""));
+}
+
+// Without a control, the routine fails at DirectIO itself, before the four lines are written,
+// and answers the failure.
+TEST(NullString, DirectIOMethodWithoutControlAnswersTheFailure) {
+  DirectPlugin direct(false);
+  const CallOutcome outcome = direct.Run([&] {
+    direct.plugin().DirectIOMethod(direct.Result(), 19, 0, ::SysAllocString(L""));
+  });
+  EXPECT_EQ(outcome.reply, ComErrorReply("DirectIO", E_POINTER));
+  EXPECT_THAT(outcome.err_lines, ElementsAre("DirectIOMethod19start 。。"));
+  EXPECT_THAT(outcome.out_lines, IsEmpty());
 }
 
 // The four lines show the command, the data and the text as they are passed in.
