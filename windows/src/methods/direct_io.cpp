@@ -63,6 +63,8 @@ void TorvanePlugin::DirectIOMethod(MethodResultPtr result, int32_t command, int3
     if (result) ReplyComError(result, "DirectIO", error);
   } catch (const std::exception& error) {
     if (result) ReplyInternalError(result, error.what());
+  } catch (...) {
+    if (result) ReplyInternalError(result, "unknown failure");
   }
 }
 
