@@ -17,8 +17,6 @@
 namespace torvane {
 namespace {
 
-constexpr long kOverDispense = 201;
-constexpr long kOver = 204;
 constexpr long kPrimaryExit = 1;
 constexpr int32_t kBeginDepositOutsideCommand = 27;
 constexpr int32_t kDispenseChangeOutsideCommand = 28;

@@ -20,8 +20,6 @@ constexpr long kCollectCommand = 9;
 constexpr long kCollectBillsAndCoins = 0x00070003;
 constexpr long kCollectCoins = 1;
 constexpr long kCollectNothing = 0;
-constexpr long kOverDispense = 201;
-constexpr long kOver = 204;
 
 // The inventory as the app receives it: the coin section, ",", the bill section. A text without
 // ";" is all coins.

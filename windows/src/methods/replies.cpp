@@ -70,7 +70,9 @@ void TorvanePlugin::ReplyStatusMap(MethodResultPtr result, EncodableValue code,
     map.emplace(EncodableValue("message"), std::move(message));
     result->Success(EncodableValue(std::move(map)));
   } catch (const std::exception& error) {
-    ReplyInternalError(result, error.what());
+    if (result) ReplyInternalError(result, error.what());
+  } catch (...) {
+    if (result) ReplyInternalError(result, "unknown failure");
   }
 }
 

@@ -11,6 +11,10 @@ inline constexpr long kOposSuccess = 0;
 inline constexpr long kOposIllegal = 106;   // also: the control is already open
 inline constexpr long kOposExtended = 114;  // the vendor's code is in ResultCodeExtended
 
+// Extended codes the methods answer by name.
+inline constexpr long kOverDispense = 201;
+inline constexpr long kOver = 204;
+
 // The code to answer for a call that failed with `failed_result`, given the code the control
 // reports for it afterwards: a failure never reads as success, so a report of 0 gives the failed
 // call's own result code.

@@ -20,11 +20,22 @@ using flutter::EncodableValue;
 constexpr long kInternalHealthCheck = 1;
 constexpr long kStatusReadCommand = 10;
 constexpr long kSupplyCountsCommand = 11;
-constexpr long kSupplyCommand = 26;
-constexpr long kCountClearCommand = 19;
-constexpr long kResetCommand = 1;
+constexpr int32_t kSupplyCommand = 26;
+constexpr int32_t kCountClearCommand = 19;
+constexpr int32_t kResetCommand = 1;
 constexpr long kClearInputRestored = 225;
 constexpr char kAllocationFailed[] = "Memory allocation failed";
+
+// A DirectIO command with data 0 and an empty string, whose allocation must succeed.
+void RunWithEmptyString(TorvanePlugin& plugin, MethodResultPtr& result, int32_t command) {
+  BSTR string = NewEmptyBstr();
+  if (string == nullptr) {
+    Trace("Failed to allocate BSTR");
+    ReplyError(result, kAllocationFailed);
+    return;
+  }
+  plugin.DirectIOMethod(std::move(result), command, 0, string);
+}
 
 }  // namespace
 
@@ -113,23 +124,11 @@ void TorvanePlugin::StartSupply(const MethodCall&, MethodResultPtr& result) {
 }
 
 void TorvanePlugin::CountClear(const MethodCall&, MethodResultPtr& result) {
-  BSTR string = NewEmptyBstr();
-  if (string == nullptr) {
-    Trace("Failed to allocate BSTR");
-    ReplyError(result, kAllocationFailed);
-    return;
-  }
-  DirectIOMethod(std::move(result), kCountClearCommand, 0, string);
+  RunWithEmptyString(*this, result, kCountClearCommand);
 }
 
 void TorvanePlugin::Reset(const MethodCall&, MethodResultPtr& result) {
-  BSTR string = NewEmptyBstr();
-  if (string == nullptr) {
-    Trace("Failed to allocate BSTR");
-    ReplyError(result, kAllocationFailed);
-    return;
-  }
-  DirectIOMethod(std::move(result), kResetCommand, 0, string);
+  RunWithEmptyString(*this, result, kResetCommand);
 }
 
 void TorvanePlugin::ErrorRestore(const MethodCall&, MethodResultPtr& result) {
