@@ -1,0 +1,420 @@
+// The dispatcher through the real plugin DLL: exact name matching, the replies of every method
+// without a control, and exactly one reply to every call that fails at the COM level or gets an
+// argument of the wrong kind, after which the plugin goes on answering.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_engine.h"
+#include "fake_cash_changer.h"
+#include "plugin_session.h"
+#include "spine_test_util.h"
+
+namespace torvane_test {
+namespace {
+
+using engine_driver::MethodReply;
+using flutter::EncodableValue;
+using ::testing::IsEmpty;
+
+constexpr char kOpenFailed[] = "開局処理に失敗しました。接続状態を確認して下さい。";
+
+// An HRESULT a control reports for a device fault (facility ITF).
+const HRESULT kDeviceFault = static_cast<HRESULT>(0x80040155);
+const HRESULT kOtherFault = static_cast<HRESULT>(0x8004D001);
+
+// The four standard-output lines every DirectIO call writes.
+std::vector<std::string> DirectIOLines(long command, long data, const std::string& text) {
+  return {"IOPOSCashChanger_1_5 DirectIO", "Command: " + std::to_string(command),
+          "pData: " + std::to_string(data), "pString: " + text};
+}
+
+// Checks that the call got exactly one reply: a reply arrived and the wrapper saw no second one
+// and no missing one.
+void ExpectOneReply(const CallOutcome& outcome) {
+  EXPECT_NE(outcome.reply.kind, MethodReply::Kind::kNoReply);
+  EXPECT_THAT(WrapperWarnings(outcome.err_lines), IsEmpty());
+}
+
+TEST(Dispatcher, NamesOutsideTheTableAreNotImplementedAndTracedAsReceived) {
+  struct Case {
+    const char* label;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"letter case", "OpenCashChanger"},
+      {"letter case of a snake-case name", "Changer_di_status"},
+      {"trailing blank", "claimDevice "},
+      {"leading blank", " claimDevice"},
+      {"empty name", ""},
+      {"prefix", "open"},
+      {"a table name continued", "getPlatformVersions"},
+      {"embedded NUL after a table name", std::string("claimDevice\0", 12)},
+      {"embedded NUL inside a table name", std::string("claim\0Device", 12)},
+  };
+  PluginSession session(ControlSetup::kFake);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const CallOutcome outcome = session.Call(c.name, Args({{"dispense", Int(1500)}}));
+    EXPECT_EQ(outcome.reply, MethodReply::NotImplemented());
+    EXPECT_EQ(outcome.err_lines,
+              (std::vector<std::string>{"TorvanePlugin::HandleMethodCall",
+                                        "method_call.method_name() = " + c.name}));
+    EXPECT_THAT(outcome.out_lines, IsEmpty());
+    EXPECT_THAT(outcome.calls, IsEmpty());
+  }
+  // The empty name's line ends with the equals sign and a blank.
+  EXPECT_EQ(session.Call("").err_lines,
+            (std::vector<std::string>{"TorvanePlugin::HandleMethodCall",
+                                      "method_call.method_name() = "}));
+}
+
+TEST(Dispatcher, WithoutAControlEveryMethodAnswersItsOwnReplyOnceAndCallsNothing) {
+  MethodReply platform_version;
+  {
+    PluginSession with_control(ControlSetup::kFake);
+    platform_version = with_control.Call("getPlatformVersion").reply;
+  }
+  ASSERT_EQ(platform_version.kind, MethodReply::Kind::kSuccess);
+
+  const MethodReply not_initialized_integer = IntegerReply(-1);
+  struct Case {
+    const char* method;
+    MethodReply reply;
+    std::vector<std::string> lines;  // after the two entry lines
+  };
+  // In the order of the method table.
+  const Case cases[] = {
+      {"setEventsListener", EmptyReply(), {"InitCashChangerEvents"}},
+      {"removeEventsListener", EmptyReply(), {}},
+      {"openCashChanger", NotInitializedError(), {"openCashChange called 。。"}},
+      {"claimDevice", NotInitializedError(), {"claimDevice called 。。"}},
+      {"closeCashChanger", NotInitializedError(), {"closeCashChanger called 。。"}},
+      {"getCashBalance", NotInitializedStatusMap(), {"getCashBalance called 。。"}},
+      {"startDeposit", NotInitializedError(), {"startDeposit called 。。"}},
+      {"depositAmount", NotInitializedError(), {"DepositAmount called 。。"}},
+      {"fixDeposit", NotInitializedError(), {"fixDeposit called 。。"}},
+      {"endDeposit", NotInitializedError(), {"endDeposit called 。。"}},
+      {"dispenseChange", NotInitializedStatusMap(), {"dispenseChange called 。。"}},
+      {"depositRepay", NotInitializedError(), {"depositRepay called .."}},
+      {"errorRestore", NotInitializedError(), {"errorRestore called 。。"}},
+      {"collectAll", NotInitializedError(), {"collectAll called 。。"}},
+      {"checkChangerStatus", not_initialized_integer,
+       {"checkChangerStatus called 。。", "Cash Changer not initialized"}},
+      {"changer_di_status", NotInitializedError(), {"changer_di_status called 。。"}},
+      {"startSupply", NotInitializedError(), {"startSupply called 。。"}},
+      {"supplyCounts", NotInitializedError(), {"getSupplyCounts called 。。"}},
+      {"countClear", NotInitializedError(), {"countClear called 。。"}},
+      {"reset", NotInitializedError(), {"reset called 。。"}},
+      {"beginDepositOutside", NotInitializedError(), {"beginDepositOutside called 。。"}},
+      {"dispenseCashOutside", not_initialized_integer, {"dispenseCashOutside called 。。"}},
+      {"dispenseChangeOutside", not_initialized_integer, {"dispenseChangeOutside called 。。"}},
+      {"beginCashReturn", NotInitializedError(), {"beginCashReturn called 。。"}},
+      {"dispenseCash", NotInitializedStatusMap(), {"dispenseCash called 。。"}},
+      {"getPlatformVersion", platform_version, {}},
+  };
+  // With no arguments, and with every argument any method reads: the guard comes before either.
+  const EncodableValue argument_forms[] = {
+      EncodableValue(),
+      Args({{"dispense", Int(1500)},
+            {"cashCounts", Text("10:1")},
+            {"end_deposit", Int(1)},
+            {"Bill", Int(1)},
+            {"Coin", Int(0)},
+            {"pData", Int(0)},
+            {"count", Int(2)},
+            {"cashInfo", Text("10:1")}}),
+  };
+
+  PluginSession session(ControlSetup::kAbsent);
+  for (const EncodableValue& arguments : argument_forms) {
+    SCOPED_TRACE(engine_driver::Describe(arguments));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.method);
+      const CallOutcome outcome = session.Call(c.method, arguments);
+      EXPECT_EQ(outcome.reply, c.reply);
+      std::vector<std::string> expected_lines = CallLines(c.method);
+      expected_lines.insert(expected_lines.end(), c.lines.begin(), c.lines.end());
+      EXPECT_EQ(outcome.err_lines, expected_lines);
+      EXPECT_THAT(outcome.out_lines, IsEmpty());
+    }
+  }
+}
+
+TEST(Dispatcher, OneCallWritesItsStandardOutputAndStandardErrorLinesInOrder) {
+  PluginSession session(ControlSetup::kFake);
+  const CallOutcome outcome = session.Call("startSupply");
+  EXPECT_EQ(outcome.reply, IntegerReply(0));
+  EXPECT_EQ(outcome.err_lines,
+            CallLines("startSupply", {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ",
+                                      "DirectIOMethod26start 。。", "DirectIOMethod26 end 。。 0"}));
+  EXPECT_EQ(outcome.out_lines, DirectIOLines(26, 0, ""));
+  EXPECT_EQ(outcome.calls, std::vector<std::string>{"DirectIO(26, 0, \"\")"});
+}
+
+// A failing call, and what it must give.
+struct FailureCase {
+  const char* label;
+  const char* method;
+  EncodableValue arguments;
+  PluginSession::Script script;  // applied to the created fake just before the call
+  MethodReply reply;
+  std::vector<std::string> lines;  // standard error, after the two entry lines
+  std::vector<std::string> out_lines;
+  std::vector<std::string> calls;
+};
+
+// Each case in a session of its own: the failing call gets exactly its reply, and a normal call
+// right after it is answered normally.
+void RunFailureCases(const std::vector<FailureCase>& cases) {
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    PluginSession session(ControlSetup::kFake);
+    session.control().SetResult("FixDeposit", 7);
+    if (c.script) c.script(session.control());
+
+    const CallOutcome outcome = session.Call(c.method, c.arguments);
+    ExpectOneReply(outcome);
+    EXPECT_EQ(outcome.reply, c.reply);
+    std::vector<std::string> expected_lines = CallLines(c.method);
+    expected_lines.insert(expected_lines.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(outcome.err_lines, expected_lines);
+    EXPECT_EQ(outcome.out_lines, c.out_lines);
+    EXPECT_EQ(outcome.calls, c.calls);
+    EXPECT_THAT(session.control().Rejections(), IsEmpty());
+
+    const CallOutcome next = session.Call("fixDeposit");
+    ExpectOneReply(next);
+    EXPECT_EQ(next.reply, IntegerReply(7));
+    EXPECT_EQ(next.err_lines, CallLines("fixDeposit", {"fixDeposit called 。。"}));
+    EXPECT_EQ(next.out_lines, std::vector<std::string>{"fixDeposit result: 7"});
+    EXPECT_EQ(next.calls, std::vector<std::string>{"FixDeposit()"});
+  }
+}
+
+TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
+  using Fake = fake::FakeCashChanger;
+  RunFailureCases({
+      {"exception without description",
+       "claimDevice",
+       EncodableValue(),
+       [](Fake& fake) { fake.FailMember("ClaimDevice", kDeviceFault); },
+       ComErrorReply("ClaimDevice", kDeviceFault),
+       {"claimDevice called 。。"},
+       {},
+       {"ClaimDevice(10000)"}},
+      {"exception with a description",
+       "getCashBalance",
+       EncodableValue(),
+       [](Fake& fake) { fake.FailMember("ReadCashCounts", kOtherFault, L"hopper jammed"); },
+       ComErrorReply("ReadCashCounts", kOtherFault, "hopper jammed"),
+       {"getCashBalance called 。。", "ReadCashCounts execute 。。"},
+       {},
+       {"ReadCashCounts(null, 0)"}},
+      {"exception filled in later, with a description in Japanese",
+       "closeCashChanger",
+       EncodableValue(),
+       [](Fake& fake) { fake.FailMember("ReleaseDevice", kDeviceFault, L"紙幣詰まり", true); },
+       ComErrorReply("ReleaseDevice", kDeviceFault, "紙幣詰まり"),
+       {"closeCashChanger called 。。"},
+       {},
+       {"DeviceEnabled=0", "ReleaseDevice()"}},
+      {"exception filled in later, without a description",
+       "depositRepay",
+       EncodableValue(),
+       [](Fake& fake) { fake.FailMember("EndDeposit", kOtherFault, L"", true); },
+       ComErrorReply("EndDeposit", kOtherFault),
+       {"depositRepay called .."},
+       {},
+       {"EndDeposit(3)"}},
+      {"a property put that fails",
+       "startDeposit",
+       EncodableValue(),
+       [](Fake& fake) { fake.FailMember("DataEventEnabled", E_ACCESSDENIED, L"not claimed"); },
+       ComErrorReply("DataEventEnabled", E_ACCESSDENIED, "not claimed"),
+       {"startDeposit called 。。"},
+       {},
+       {"DataEventEnabled=-1"}},
+      {"a failure after 114, before the status map reply",
+       "dispenseChange",
+       Args({{"dispense", Int(1500)}}),
+       [](Fake& fake) {
+         fake.SetResult("DispenseChange", 114);
+         fake.FailMember("ResultCodeExtended", kDeviceFault);
+       },
+       ComErrorReply("ResultCodeExtended", kDeviceFault),
+       {"dispenseChange called 。。", "DispenseChange result 。。 114"},
+       {},
+       {"CurrentExit=1", "DispenseChange(1500)", "ResultCodeExtended"}},
+      {"unknown member name",
+       "claimDevice",
+       EncodableValue(),
+       [](Fake& fake) { fake.RefuseName("ClaimDevice"); },
+       ComErrorReply("ClaimDevice", DISP_E_UNKNOWNNAME),
+       {"claimDevice called 。。"},
+       {},
+       {}},
+      {"unknown member name of a later call",
+       "closeCashChanger",
+       EncodableValue(),
+       [](Fake& fake) { fake.RefuseName("Close"); },
+       ComErrorReply("Close", DISP_E_UNKNOWNNAME),
+       {"closeCashChanger called 。。"},
+       {},
+       {"DeviceEnabled=0", "ReleaseDevice()"}},
+  });
+}
+
+TEST(Dispatcher, AFailureInsideARoutineThatTookTheResultOverStillGetsOneReply) {
+  using Fake = fake::FakeCashChanger;
+  RunFailureCases({
+      {"DirectIO raises inside DirectIOMethod",
+       "dispenseChangeOutside",
+       Args({{"count", Int(3)}}),
+       [](Fake& fake) { fake.FailMember("DirectIO", kDeviceFault, L"no coins"); },
+       ComErrorReply("DirectIO", kDeviceFault, "no coins"),
+       {"dispenseChangeOutside called 。。", "count : 3", "DirectIOMethod28start 。。"},
+       DirectIOLines(28, 3, ""),
+       {"CurrentExit=1", "DirectIO(28, 3, \"\")"}},
+      {"the DirectIO name is unknown inside DirectIOMethod",
+       "startSupply",
+       EncodableValue(),
+       [](Fake& fake) { fake.RefuseName("DirectIO"); },
+       ComErrorReply("DirectIO", DISP_E_UNKNOWNNAME),
+       {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ", "DirectIOMethod26start 。。"},
+       DirectIOLines(26, 0, ""),
+       {}},
+      {"ResultCodeExtended raises after DirectIO gave 114",
+       "beginCashReturn",
+       EncodableValue(),
+       [](Fake& fake) {
+         fake.SetResult("DirectIO", 114);
+         fake.FailMember("ResultCodeExtended", kOtherFault, L"offline");
+       },
+       ComErrorReply("ResultCodeExtended", kOtherFault, "offline"),
+       {"beginCashReturn called 。。", "DirectIOMethod30start 。。", "DirectIOMethod30 end 。。 114"},
+       DirectIOLines(30, 0, ""),
+       {"DirectIO(30, 0, \"\")", "ResultCodeExtended"}},
+      {"the second ResultCodeExtended read raises",
+       "countClear",
+       EncodableValue(),
+       [](Fake& fake) {
+         fake.SetResult("DirectIO", 114);
+         fake.SetResult("ResultCodeExtended", 206);
+         fake.FailCallAt(2, kDeviceFault);
+       },
+       ComErrorReply("ResultCodeExtended", kDeviceFault),
+       {"countClear called 。。", "DirectIOMethod19start 。。", "DirectIOMethod19 end 。。 114"},
+       DirectIOLines(19, 0, ""),
+       {"DirectIO(19, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
+      {"the control read after a status map reply raises",
+       "openCashChanger",
+       EncodableValue(),
+       [](Fake& fake) {
+         fake.SetResult("Open", 104);
+         fake.SetResult("OpenResult", 105);
+         fake.FailCallAt(2, kDeviceFault);
+       },
+       StatusMapReply(105, Int(0), kOpenFailed),
+       {"openCashChange called 。。", "Open result 。。 104", kOpenFailed,
+        "Open 失败, OpenResult read after the reply failed: " +
+            std::to_string(static_cast<long>(kDeviceFault))},
+       {"IOPOSCashChanger_1_5 Open"},
+       {"Open(\"CashChanger\")", "OpenResult", "OpenResult"}},
+  });
+}
+
+TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
+  const MethodReply status_map_param_error = StatusMapReply(-1, Int(0), "param error");
+  // 2^32 + 1500: read as 1500 if it were truncated.
+  const int64_t wide_1500 = (int64_t{1} << 32) + 1500;
+  RunFailureCases({
+      {"int64 for an int32 amount",
+       "dispenseChange",
+       Args({{"dispense", Long(1500)}}),
+       {},
+       status_map_param_error,
+       {"dispenseChange called 。。", "dispenseChange param error 。。3"},
+       {},
+       {}},
+      {"int64 beyond int32 for an amount",
+       "dispenseChange",
+       Args({{"dispense", Long(wide_1500)}}),
+       {},
+       status_map_param_error,
+       {"dispenseChange called 。。", "dispenseChange param error 。。3"},
+       {},
+       {}},
+      {"string for an amount",
+       "dispenseChange",
+       Args({{"dispense", Text("1500")}}),
+       {},
+       status_map_param_error,
+       {"dispenseChange called 。。", "dispenseChange param error 。。3"},
+       {},
+       {}},
+      {"int64 for the deposit end",
+       "endDeposit",
+       Args({{"end_deposit", Long(1)}}),
+       {},
+       IntegerReply(-1),
+       {"endDeposit called 。。", "endDeposit param error 。。2"},
+       {},
+       {}},
+      {"int32 for the cash counts text",
+       "dispenseCash",
+       Args({{"cashCounts", Int(10)}}),
+       {},
+       status_map_param_error,
+       {"dispenseCash called 。。", "dispenseCash param error 。。2"},
+       {},
+       {}},
+      {"string for the status read's data",
+       "changer_di_status",
+       Args({{"pData", Text("0")}}),
+       {},
+       ErrorReply("param error"),
+       {"changer_di_status called 。。", "changer_di_status param error 。。2"},
+       {},
+       {}},
+      {"int64 for the supply counts' data",
+       "supplyCounts",
+       Args({{"pData", Long(0)}}),
+       {},
+       StatusMapReply(-1, Int(0), "getSupplyCounts param error 3"),
+       {"getSupplyCounts called 。。", "getSupplyCounts param error 。。2"},
+       {},
+       {}},
+      {"int64 for the bill switch",
+       "collectAll",
+       Args({{"Bill", Long(1)}, {"Coin", Int(0)}}),
+       {},
+       IntegerReply(-1),
+       {"collectAll called 。。", "checkErrorCode param error 。。2"},
+       {},
+       {}},
+      {"int64 for the outside count",
+       "dispenseChangeOutside",
+       Args({{"count", Long(wide_1500)}}),
+       {},
+       IntegerReply(-1),
+       {"dispenseChangeOutside called 。。", "dispenseChangeOutside param error 。。2"},
+       {},
+       {}},
+      {"int32 for the outside cash text",
+       "dispenseCashOutside",
+       Args({{"cashInfo", Int(1)}}),
+       {},
+       IntegerReply(-1),
+       {"dispenseCashOutside called 。。", "dispenseCashOutside param error 。。2"},
+       {},
+       {}},
+  });
+}
+
+}  // namespace
+}  // namespace torvane_test
