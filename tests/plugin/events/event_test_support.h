@@ -76,12 +76,25 @@ inline size_t SentCount(const engine_driver::AppEngine& engine) {
   return EngineDriverSentMessageCount(engine.ref());
 }
 
-// Pumps the calling thread's messages until `done` holds or `timeout_ms` passed; says whether
-// `done` held.
+// Dispatches at most `limit` of the calling thread's waiting messages; returns how many. Unlike
+// AppEngine::PumpMessages it returns while another thread keeps posting.
+inline size_t PumpSome(size_t limit = 64) {
+  size_t dispatched = 0;
+  MSG message;
+  while (dispatched < limit && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+    ++dispatched;
+  }
+  return dispatched;
+}
+
+// Pumps the calling thread's messages, one at a time, until `done` holds or `timeout_ms` passed;
+// says whether `done` held.
 inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 10000) {
   const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
   for (;;) {
-    engine_driver::AppEngine::PumpMessages();
+    PumpSome(1);
     if (done()) return true;
     if (::GetTickCount64() >= deadline) return false;
     ::MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
