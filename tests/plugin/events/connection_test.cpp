@@ -37,8 +37,8 @@ TEST(CreationFailure, LeavesAPluginThatOnlyTracesItsListenerCalls) {
 
     CallOutcome set = session.Call("setEventsListener");
     EXPECT_EQ(set.reply, EmptyReply());
-    EXPECT_THAT(set.err_lines, ElementsAreArray(CallLines("setEventsListener",
-                                                          {"InitCashChangerEvents"})));
+    EXPECT_THAT(set.err_lines,
+                ElementsAreArray(CallLines("setEventsListener", {"InitCashChangerEvents"})));
     EXPECT_THAT(set.out_lines, IsEmpty());
 
     CallOutcome remove = session.Call("removeEventsListener");
@@ -94,8 +94,9 @@ TEST(RemoveEventsListener, UnadvisesAndTheNextSetAdvisesTheSameSinkUnderANewCook
 
   CallOutcome set = session.Call("setEventsListener");
   EXPECT_EQ(set.reply, EmptyReply());
-  EXPECT_THAT(set.err_lines, ElementsAreArray(CallLines(
-                                 "setEventsListener", {"InitCashChangerEvents", "Advise success: 0"})));
+  EXPECT_THAT(set.err_lines,
+              ElementsAreArray(
+                  CallLines("setEventsListener", {"InitCashChangerEvents", "Advise success: 0"})));
   EXPECT_THAT(set.calls, IsEmpty());
   EXPECT_EQ(control.AdviseCalls(), 2u);
   const std::vector<DWORD> second_cookies = control.Cookies();
@@ -134,8 +135,9 @@ TEST(RemoveEventsListener, CountsAsDetachedWhenUnadviseFails) {
   EXPECT_THAT(EventTexts(session.engine()), IsEmpty());
 
   CallOutcome set = session.Call("setEventsListener");
-  EXPECT_THAT(set.err_lines, ElementsAreArray(CallLines(
-                                 "setEventsListener", {"InitCashChangerEvents", "Advise success: 0"})));
+  EXPECT_THAT(set.err_lines,
+              ElementsAreArray(
+                  CallLines("setEventsListener", {"InitCashChangerEvents", "Advise success: 0"})));
   EXPECT_EQ(control.AdviseCalls(), 2u);
   EXPECT_EQ(control.AdvisedSinkCount(), 2u);
 
@@ -255,11 +257,8 @@ TEST(Destruction, GivesBackEveryReferenceInOrderWithoutCallingTheControl) {
   const std::vector<Case> cases = {
       {"connected", {}, nullptr, 1, everything},
       {"detached", {}, "removeEventsListener", 1, everything},
-      {"Advise failed",
-       [](fake::FakeCashChanger& control) { control.FailAdvise(E_FAIL); },
-       nullptr,
-       0,
-       everything},
+      {"Advise failed", [](fake::FakeCashChanger& control) { control.FailAdvise(E_FAIL); }, nullptr,
+       0, everything},
       {"FindConnectionPoint failed",
        [](fake::FakeCashChanger& control) { control.FailFindConnectionPoint(E_FAIL); },
        nullptr,
@@ -319,9 +318,9 @@ TEST(Destruction, LeavesTheSinkToTheControlWhenUnadviseFails) {
   // The control lets go of the sink through its own connection point.
   control.FailUnadvise(S_OK);
   IConnectionPointContainer* container = nullptr;
-  ASSERT_EQ(control.QueryInterface(IID_IConnectionPointContainer,
-                                   reinterpret_cast<void**>(&container)),
-            S_OK);
+  ASSERT_EQ(
+      control.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)),
+      S_OK);
   IConnectionPoint* point = nullptr;
   ASSERT_EQ(container->FindConnectionPoint(fake::kCashChangerEventsIid, &point), S_OK);
   EXPECT_EQ(point->Unadvise(cookies[0]), S_OK);

@@ -25,10 +25,8 @@ namespace torvane_test {
 // The lines of a fully connected plugin's construction.
 inline std::vector<std::string> ConnectedConstructionLines() {
   return {
-      "TorvanePlugin construct",
-      "InitCashChangerEvents",
-      "FindConnectionPoint0",
-      "pHandler 实现了 _IOPOSCashChangerEvents 接口0",
+      "TorvanePlugin construct", "InitCashChangerEvents",
+      "FindConnectionPoint0",    "pHandler 实现了 _IOPOSCashChangerEvents 接口0",
       "Advise success: 0",
   };
 }
@@ -53,8 +51,8 @@ inline std::string PrintedAddress(const void* address) {
 // carries an L suffix, so it never reads as an int32).
 inline std::string EventText(const engine_driver::SentMethodCall& call) {
   if (!call.decoded) return "undecodable message on \"" + call.channel + "\"";
-  return "\"" + call.channel + "\"." + call.method + "(" +
-         engine_driver::Describe(call.arguments) + ")";
+  return "\"" + call.channel + "\"." + call.method + "(" + engine_driver::Describe(call.arguments) +
+         ")";
 }
 
 inline std::vector<std::string> EventTexts(const engine_driver::AppEngine& engine) {

@@ -63,79 +63,70 @@ std::vector<std::string> StatusUpdateEventLines(long data) {
   return {"------ TorvanePlugin::StatusUpdateEvent ------", "------ Data: " + std::to_string(data)};
 }
 
+enum class Kind { kData, kDirectIO, kStatusUpdate };
+
 TEST(Forwarding, SendsOneInt32PerEventKind) {
   struct Case {
     const char* name;
-    std::function<void(fake::FakeCashChanger&)> script;
-    long data;
-    const wchar_t* text;
-    std::function<HRESULT(fake::FakeCashChanger&, DirectIOVariables&)> fire;
-    std::function<std::vector<std::string>(const DirectIOVariables&)> lines;
-    std::vector<std::string> member_calls;
-    std::string sent;
+    Kind kind;
+    // The data event's Status, the DirectIO event's EventNumber or the status update's Data.
+    long number;
+    long deposit_amount;  // what the control reports as DepositAmount
+    long data;            // DirectIO: the value behind pData
+    const wchar_t* text;  // DirectIO: the text behind pString; null for a null BSTR
+    int32_t sent;
   };
-  const std::vector<Case> cases = {
-      {"data event: the deposit amount, read during the event",
-       [](fake::FakeCashChanger& control) { control.SetResult("DepositAmount", 1500); }, 0,
-       nullptr,
-       [](fake::FakeCashChanger& control, DirectIOVariables&) {
-         return control.FireDataEvent(0);
-       },
-       [](const DirectIOVariables&) { return DataEventLines(0); },
-       {"DepositAmount"}, Event("DataEvent", 1500)},
-      {"data event: the status is only traced",
-       [](fake::FakeCashChanger& control) { control.SetResult("DepositAmount", 2147483647); },
-       0, nullptr,
-       [](fake::FakeCashChanger& control, DirectIOVariables&) {
-         return control.FireDataEvent(-22);
-       },
-       [](const DirectIOVariables&) { return DataEventLines(-22); },
-       {"DepositAmount"}, Event("DataEvent", 2147483647)},
-      {"DirectIO event: the value behind pData", {}, 7, L"abc",
-       [](fake::FakeCashChanger& control, DirectIOVariables& variables) {
-         return control.FireDirectIOEvent(26, &variables.data, &variables.text);
-       },
-       [](const DirectIOVariables& variables) { return DirectIOEventLines(26, variables); },
-       {}, Event("DirectIOEvent", 7)},
-      {"DirectIO event with a null text and a negative value", {}, -5, nullptr,
-       [](fake::FakeCashChanger& control, DirectIOVariables& variables) {
-         return control.FireDirectIOEvent(0, &variables.data, &variables.text);
-       },
-       [](const DirectIOVariables& variables) { return DirectIOEventLines(0, variables); },
-       {}, Event("DirectIOEvent", -5)},
-      {"status update: Data", {}, 0, nullptr,
-       [](fake::FakeCashChanger& control, DirectIOVariables&) {
-         return control.FireStatusUpdateEvent(42);
-       },
-       [](const DirectIOVariables&) { return StatusUpdateEventLines(42); },
-       {}, Event("StatusUpdateEvent", 42)},
-      {"status update with a negative Data", {}, 0, nullptr,
-       [](fake::FakeCashChanger& control, DirectIOVariables&) {
-         return control.FireStatusUpdateEvent(-1);
-       },
-       [](const DirectIOVariables&) { return StatusUpdateEventLines(-1); },
-       {}, Event("StatusUpdateEvent", -1)},
+  const Case cases[] = {
+      {"data event: the deposit amount", Kind::kData, 0, 1500, 0, nullptr, 1500},
+      {"data event: the status only traced", Kind::kData, -22, 2147483647, 0, nullptr, 2147483647},
+      {"DirectIO event: the value behind pData", Kind::kDirectIO, 26, 0, 7, L"abc", 7},
+      {"DirectIO event: null text, negative value", Kind::kDirectIO, 0, 0, -5, nullptr, -5},
+      {"status update: Data", Kind::kStatusUpdate, 42, 0, 0, nullptr, 42},
+      {"status update: negative Data", Kind::kStatusUpdate, -1, 0, 0, nullptr, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PluginSession session;
     fake::FakeCashChanger& control = session.control();
-    if (c.script) c.script(control);
+    control.SetResult("DepositAmount", c.deposit_amount);
     DirectIOVariables variables;
     variables.data = c.data;
     variables.text = c.text != nullptr ? ::SysAllocString(c.text) : nullptr;
     const BSTR text_before = variables.text;
 
-    Fired fired = FireOnPlatformThread(
-        control, [&](fake::FakeCashChanger& fake) { return c.fire(fake, variables); });
+    Fired fired = FireOnPlatformThread(control, [&](fake::FakeCashChanger& fake) {
+      switch (c.kind) {
+        case Kind::kData:
+          return fake.FireDataEvent(c.number);
+        case Kind::kDirectIO:
+          return fake.FireDirectIOEvent(c.number, &variables.data, &variables.text);
+        default:
+          return fake.FireStatusUpdateEvent(c.number);
+      }
+    });
 
     EXPECT_EQ(fired.hr, S_OK);
-    EXPECT_THAT(fired.err_lines, ElementsAreArray(c.lines(variables)));
+    switch (c.kind) {
+      case Kind::kData:
+        EXPECT_THAT(fired.err_lines, ElementsAreArray(DataEventLines(c.number)));
+        EXPECT_THAT(fired.calls, ElementsAre("DepositAmount"));
+        break;
+      case Kind::kDirectIO:
+        EXPECT_THAT(fired.err_lines, ElementsAreArray(DirectIOEventLines(c.number, variables)));
+        EXPECT_THAT(fired.calls, IsEmpty());
+        break;
+      default:
+        EXPECT_THAT(fired.err_lines, ElementsAreArray(StatusUpdateEventLines(c.number)));
+        EXPECT_THAT(fired.calls, IsEmpty());
+        break;
+    }
     EXPECT_THAT(fired.out_lines, IsEmpty());
-    EXPECT_THAT(fired.calls, ElementsAreArray(c.member_calls));
+    const char* method = c.kind == Kind::kData       ? "DataEvent"
+                         : c.kind == Kind::kDirectIO ? "DirectIOEvent"
+                                                     : "StatusUpdateEvent";
     const std::vector<SentMethodCall> sent = session.engine().SentCalls();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(EventText(sent[0]), c.sent);
+    EXPECT_EQ(EventText(sent[0]), Event(method, c.sent));
     EXPECT_EQ(sent[0].thread_id, ::GetCurrentThreadId());
     // The control gets back what it passed.
     EXPECT_EQ(variables.data, c.data);
@@ -164,8 +155,8 @@ TEST(Forwarding, SendsEventsInTheOrderFiredWithTheDepositAmountOfEachMoment) {
 
   EXPECT_EQ(fired.hr, S_OK);
   std::vector<std::string> lines = DataEventLines(1);
-  for (const auto& more : {StatusUpdateEventLines(3), DirectIOEventLines(18, variables),
-                           DataEventLines(2)}) {
+  for (const auto& more :
+       {StatusUpdateEventLines(3), DirectIOEventLines(18, variables), DataEventLines(2)}) {
     lines.insert(lines.end(), more.begin(), more.end());
   }
   EXPECT_THAT(fired.err_lines, ElementsAreArray(lines));
@@ -314,6 +305,32 @@ TEST(CrossThreadForwarding, DropsQueuedEventsWhenTheListenerIsRemovedAndSetAgain
   ASSERT_TRUE(arrived);
   EXPECT_THAT(EventTexts(session.engine()), ElementsAre(Event("StatusUpdateEvent", 2)));
   EXPECT_THAT(capture.ErrLines(), ElementsAreArray(StatusUpdateEventLines(2)));
+}
+
+// The message-only windows of the calling thread whose class belongs to `module`.
+std::vector<HWND> MessageWindowsOf(HMODULE module) {
+  std::vector<HWND> windows;
+  for (HWND window = ::FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window != nullptr;
+       window = ::FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
+    if (::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId() &&
+        reinterpret_cast<HMODULE>(::GetClassLongPtrW(window, GCLP_HMODULE)) == module) {
+      windows.push_back(window);
+    }
+  }
+  return windows;
+}
+
+// The window that brings other threads' events to the platform thread is a message-only window
+// of the plugin DLL's own window class, made on the platform thread, and goes with the plugin.
+TEST(CrossThreadForwarding, UsesAMessageOnlyWindowOfThePluginThatGoesWithIt) {
+  PluginSession session;
+  const HMODULE dll = ::GetModuleHandleW(L"torvane_plugin.dll");
+  ASSERT_NE(dll, nullptr);
+  EXPECT_EQ(MessageWindowsOf(dll).size(), 1u);
+
+  session.DestroyPlugin();
+
+  EXPECT_THAT(MessageWindowsOf(dll), IsEmpty());
 }
 
 // Two engines, each with its plugin and its fake control, in one process.

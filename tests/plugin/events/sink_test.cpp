@@ -32,8 +32,8 @@ class RecordingDelegate final : public torvane::ICashChangerEventsDelegate {
     calls.push_back("DataEvent(" + std::to_string(Status) + ")");
   }
   void DirectIOEvent(long EventNumber, long* pData, BSTR* pString) override {
-    calls.push_back("DirectIOEvent(" + std::to_string(EventNumber) + ", " +
-                    PrintedAddress(pData) + ", " + PrintedAddress(pString) + ")");
+    calls.push_back("DirectIOEvent(" + std::to_string(EventNumber) + ", " + PrintedAddress(pData) +
+                    ", " + PrintedAddress(pString) + ")");
   }
   void StatusUpdateEvent(long Data) override {
     calls.push_back("StatusUpdateEvent(" + std::to_string(Data) + ")");
@@ -248,101 +248,123 @@ TEST(SinkInvoke, TracesOtherDispidsAndCallsNoOne) {
   }
 }
 
-// The arguments come in reverse order (element 0 is the event's last parameter). What fits is
-// handed to the delegate without a trace line; what does not is traced and dropped; Invoke
-// answers S_OK either way.
-TEST(SinkInvoke, HandsEventsWhoseArgumentsFitToTheDelegateAndDropsTheOthers) {
+// The variables the control passes by reference, and the values they must keep.
+struct ControlVariables {
   long data = 7;
   long number = 26;
   BSTR text = ::SysAllocString(L"text");
   BSTR null_text = nullptr;
-  struct Case {
-    const char* name;
-    DISPID id;
-    std::vector<VARIANT> arguments;
-    // The delegate's calls; none for a dropped event.
-    std::vector<std::string> calls;
-    bool null_params;
-    bool null_array;
-  };
-  const std::string direct_io = "DirectIOEvent(26, " + PrintedAddress(&data) + ", " +
-                                PrintedAddress(&text) + ")";
-  const std::vector<Case> cases = {
-      // Handed over.
-      {"data event", 1, {I4(5)}, {"DataEvent(5)"}, false, false},
-      {"data event with a negative status", 1, {I4(-3)}, {"DataEvent(-3)"}, false, false},
-      {"data event with its status by reference", 1, {I4Ref(&number)}, {"DataEvent(26)"},
-       false, false},
-      {"status update", 5, {I4(42)}, {"StatusUpdateEvent(42)"}, false, false},
-      {"status update by reference", 5, {I4Ref(&data)}, {"StatusUpdateEvent(7)"}, false, false},
-      {"DirectIO event: the control's own references", 2,
-       {BstrRef(&text), I4Ref(&data), I4(26)}, {direct_io}, false, false},
-      {"DirectIO event with its number by reference", 2,
-       {BstrRef(&text), I4Ref(&data), I4Ref(&number)}, {direct_io}, false, false},
-      {"DirectIO event whose text is a null BSTR", 2,
-       {BstrRef(&null_text), I4Ref(&data), I4(1)},
-       {"DirectIOEvent(1, " + PrintedAddress(&data) + ", " + PrintedAddress(&null_text) + ")"},
-       false, false},
-      // Dropped.
-      {"data event without arguments", 1, {}, {}, false, false},
-      {"data event with two arguments", 1, {I4(1), I4(2)}, {}, false, false},
-      {"data event with a short", 1, {OfType(VT_I2)}, {}, false, false},
-      {"data event with an unsigned long", 1, {OfType(VT_UI4)}, {}, false, false},
-      {"data event with a BSTR", 1, {OfType(VT_BSTR)}, {}, false, false},
-      {"data event with a reference to a short", 1, {OfType(VT_BYREF | VT_I2)}, {}, false,
-       false},
-      {"data event with a null reference", 1, {I4Ref(nullptr)}, {}, false, false},
-      {"data event with null parameters", 1, {}, {}, true, false},
-      {"data event with a null argument array", 1, {}, {}, false, true},
-      {"status update with a 64-bit integer", 5, {OfType(VT_I8)}, {}, false, false},
-      {"status update without arguments", 5, {}, {}, false, false},
-      {"status update with null parameters", 5, {}, {}, true, false},
-      {"DirectIO event with one argument", 2, {I4(26)}, {}, false, false},
-      {"DirectIO event with four arguments", 2,
-       {BstrRef(&text), I4Ref(&data), I4(26), I4(0)}, {}, false, false},
-      {"DirectIO event in forward order", 2, {I4(26), I4Ref(&data), BstrRef(&text)}, {}, false,
-       false},
-      {"DirectIO event with pData by value", 2, {BstrRef(&text), I4(7), I4(26)}, {}, false,
-       false},
-      {"DirectIO event with pString by value", 2, {OfType(VT_BSTR), I4Ref(&data), I4(26)}, {},
-       false, false},
-      {"DirectIO event with pData a reference to a short", 2,
-       {BstrRef(&text), OfType(VT_BYREF | VT_I2), I4(26)}, {}, false, false},
-      {"DirectIO event with a BSTR for its number", 2,
-       {BstrRef(&text), I4Ref(&data), OfType(VT_BSTR)}, {}, false, false},
-      {"DirectIO event with a null pData", 2, {BstrRef(&text), I4Ref(nullptr), I4(26)}, {},
-       false, false},
-      {"DirectIO event with a null pString", 2, {BstrRef(nullptr), I4Ref(&data), I4(26)}, {},
-       false, false},
-      {"DirectIO event with null parameters", 2, {}, {}, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SinkHolder sink;
-    RecordingDelegate delegate;
-    sink->SetDelegate(&delegate);
-    std::vector<VARIANT> arguments = c.arguments;
-    DISPPARAMS params = {arguments.empty() ? nullptr : arguments.data(), nullptr,
-                         static_cast<UINT>(arguments.size()), 0};
-    if (c.null_array) params.cArgs = 1;
 
-    InvokeOutcome outcome = Invoke(sink.get(), c.id, c.null_params ? nullptr : &params);
-
-    EXPECT_EQ(outcome.hr, S_OK);
-    EXPECT_THAT(delegate.calls, ElementsAreArray(c.calls));
-    if (c.calls.empty()) {
-      EXPECT_THAT(outcome.err_lines, ElementsAre(DroppedLine(c.id)));
-    } else {
-      EXPECT_THAT(outcome.err_lines, IsEmpty());
-    }
-    // What the control passed is left as it was.
+  ~ControlVariables() { ::SysFreeString(text); }
+  void ExpectUnchanged() const {
     EXPECT_EQ(data, 7);
     EXPECT_EQ(number, 26);
     EXPECT_STREQ(text, L"text");
     EXPECT_EQ(null_text, nullptr);
-    sink->SetDelegate(nullptr);
   }
-  ::SysFreeString(text);
+};
+
+enum class Params { kGiven, kNull, kNullArray };
+
+// Invokes a sink whose delegate records, with `arguments` in rgvarg order (or with null
+// parameters, or a null array that claims one argument).
+InvokeOutcome InvokeRecorded(DISPID id, std::vector<VARIANT> arguments, Params shape,
+                             RecordingDelegate& delegate) {
+  SinkHolder sink;
+  sink->SetDelegate(&delegate);
+  DISPPARAMS params = {arguments.empty() ? nullptr : arguments.data(), nullptr,
+                       static_cast<UINT>(arguments.size()), 0};
+  if (shape == Params::kNullArray) params.cArgs = 1;
+  InvokeOutcome outcome = Invoke(sink.get(), id, shape == Params::kNull ? nullptr : &params);
+  sink->SetDelegate(nullptr);
+  return outcome;
+}
+
+// The arguments come in reverse order (element 0 is the event's last parameter). What fits is
+// handed to the delegate, without a trace line; a by-value long may come by reference.
+TEST(SinkInvoke, HandsEventsWhoseArgumentsFitToTheDelegate) {
+  ControlVariables v;
+  struct Case {
+    const char* name;
+    DISPID id;
+    std::vector<VARIANT> arguments;
+    std::string call;
+  };
+  const std::string direct_io =
+      "DirectIOEvent(26, " + PrintedAddress(&v.data) + ", " + PrintedAddress(&v.text) + ")";
+  const std::vector<Case> cases = {
+      {"data event", 1, {I4(5)}, "DataEvent(5)"},
+      {"data event, negative status", 1, {I4(-3)}, "DataEvent(-3)"},
+      {"data event, status by reference", 1, {I4Ref(&v.number)}, "DataEvent(26)"},
+      {"status update", 5, {I4(42)}, "StatusUpdateEvent(42)"},
+      {"status update by reference", 5, {I4Ref(&v.data)}, "StatusUpdateEvent(7)"},
+      {"DirectIO: the control's own references",
+       2,
+       {BstrRef(&v.text), I4Ref(&v.data), I4(26)},
+       direct_io},
+      {"DirectIO, number by reference",
+       2,
+       {BstrRef(&v.text), I4Ref(&v.data), I4Ref(&v.number)},
+       direct_io},
+      {"DirectIO, null BSTR text",
+       2,
+       {BstrRef(&v.null_text), I4Ref(&v.data), I4(1)},
+       "DirectIOEvent(1, " + PrintedAddress(&v.data) + ", " + PrintedAddress(&v.null_text) + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingDelegate delegate;
+    InvokeOutcome outcome = InvokeRecorded(c.id, c.arguments, Params::kGiven, delegate);
+    EXPECT_EQ(outcome.hr, S_OK);
+    EXPECT_THAT(delegate.calls, ElementsAre(c.call));
+    EXPECT_THAT(outcome.err_lines, IsEmpty());
+    v.ExpectUnchanged();
+  }
+}
+
+// An event whose arguments do not fit (count, VARIANT type, null references or parameters) is
+// traced and dropped, and Invoke still answers S_OK.
+TEST(SinkInvoke, TracesAndDropsEventsWhoseArgumentsDoNotFit) {
+  ControlVariables v;
+  struct Case {
+    const char* name;
+    DISPID id;
+    std::vector<VARIANT> arguments;
+    Params shape = Params::kGiven;
+  };
+  const std::vector<Case> cases = {
+      {"data event, no argument", 1, {}},
+      {"data event, two arguments", 1, {I4(1), I4(2)}},
+      {"data event, a short", 1, {OfType(VT_I2)}},
+      {"data event, an unsigned long", 1, {OfType(VT_UI4)}},
+      {"data event, a BSTR", 1, {OfType(VT_BSTR)}},
+      {"data event, a reference to a short", 1, {OfType(VT_BYREF | VT_I2)}},
+      {"data event, a null reference", 1, {I4Ref(nullptr)}},
+      {"data event, null parameters", 1, {}, Params::kNull},
+      {"data event, a null argument array", 1, {}, Params::kNullArray},
+      {"status update, a 64-bit integer", 5, {OfType(VT_I8)}},
+      {"status update, no argument", 5, {}},
+      {"status update, null parameters", 5, {}, Params::kNull},
+      {"DirectIO, one argument", 2, {I4(26)}},
+      {"DirectIO, four arguments", 2, {BstrRef(&v.text), I4Ref(&v.data), I4(26), I4(0)}},
+      {"DirectIO, forward order", 2, {I4(26), I4Ref(&v.data), BstrRef(&v.text)}},
+      {"DirectIO, pData by value", 2, {BstrRef(&v.text), I4(7), I4(26)}},
+      {"DirectIO, pString by value", 2, {OfType(VT_BSTR), I4Ref(&v.data), I4(26)}},
+      {"DirectIO, pData a short", 2, {BstrRef(&v.text), OfType(VT_BYREF | VT_I2), I4(26)}},
+      {"DirectIO, a BSTR number", 2, {BstrRef(&v.text), I4Ref(&v.data), OfType(VT_BSTR)}},
+      {"DirectIO, null pData", 2, {BstrRef(&v.text), I4Ref(nullptr), I4(26)}},
+      {"DirectIO, null pString", 2, {BstrRef(nullptr), I4Ref(&v.data), I4(26)}},
+      {"DirectIO, null parameters", 2, {}, Params::kNull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingDelegate delegate;
+    InvokeOutcome outcome = InvokeRecorded(c.id, c.arguments, c.shape, delegate);
+    EXPECT_EQ(outcome.hr, S_OK);
+    EXPECT_THAT(delegate.calls, IsEmpty());
+    EXPECT_THAT(outcome.err_lines, ElementsAre(DroppedLine(c.id)));
+    v.ExpectUnchanged();
+  }
 }
 
 TEST(SinkInvoke, DropsEventsWhileThereIsNoDelegate) {
@@ -440,8 +462,8 @@ TEST(SinkInvoke, DeliversAnEventRaisedFromInsideTheDelegate) {
 
   EXPECT_EQ(Invoke(sink.get(), 1, &params).hr, S_OK);
 
-  EXPECT_THAT(delegate.calls, ElementsAre("DataEvent(1)", "StatusUpdateEvent(2)",
-                                          "DataEvent returns"));
+  EXPECT_THAT(delegate.calls,
+              ElementsAre("DataEvent(1)", "StatusUpdateEvent(2)", "DataEvent returns"));
   sink->SetDelegate(nullptr);
 }
 
