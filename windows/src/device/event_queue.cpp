@@ -1,6 +1,7 @@
 #include "device/event_queue.h"
 
 #include <utility>
+#include <vector>
 
 #include "trace/trace.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr wchar_t kWindowClassName[] = L"TorvaneEventQueueWindow";
 constexpr UINT kWakeMessage = WM_APP + 1;
+// The most events one wake-up delivers.
+constexpr size_t kBatch = 64;
 
 HINSTANCE ModuleInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
@@ -74,7 +77,11 @@ void EventQueue::Post(const DeviceEvent& event) {
     wake = !wake_posted_;
     wake_posted_ = true;
   }
-  if (wake && !::PostMessageW(window_, kWakeMessage, 0, 0)) {
+  if (wake) Wake();
+}
+
+void EventQueue::Wake() {
+  if (!::PostMessageW(window_, kWakeMessage, 0, 0)) {
     Trace("EventQueue PostMessageW failed: ", static_cast<long>(::GetLastError()));
     std::lock_guard<std::mutex> lock(lock_);
     wake_posted_ = false;
@@ -88,20 +95,29 @@ void EventQueue::Invalidate() {
 }
 
 void EventQueue::Drain() {
-  for (;;) {
-    Entry entry;
-    {
-      std::lock_guard<std::mutex> lock(lock_);
-      if (queue_.empty()) {
-        wake_posted_ = false;
-        return;
-      }
-      entry = queue_.front();
+  // A batch at a time: a thread that keeps firing must not hold the platform thread here. What is
+  // left gets a wake-up of its own, after the messages already waiting.
+  std::vector<Entry> batch;
+  batch.reserve(kBatch);
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    while (batch.size() < kBatch && !queue_.empty()) {
+      batch.push_back(queue_.front());
       queue_.pop_front();
-      if (entry.generation != generation_) continue;
     }
-    deliver_(entry.event);
   }
+  for (const Entry& entry : batch) {
+    // generation_ changes only on this thread (Invalidate), so it is read here without the lock;
+    // a delivery that removed the listener stops the rest of the batch.
+    if (entry.generation == generation_) deliver_(entry.event);
+  }
+  bool more = false;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    more = !queue_.empty();
+    wake_posted_ = more;
+  }
+  if (more) Wake();
 }
 
 LRESULT CALLBACK EventQueue::WindowProc(HWND window, UINT message, WPARAM wparam,

@@ -4,7 +4,8 @@
 // The firing thread copies the event's values into a locked first-in-first-out queue; when the
 // queue turns non-empty it wakes a message-only window with one posted message (never one message
 // per event: a thread's message queue holds a limited number of them), and the window procedure,
-// which runs on the platform thread as its message loop pumps, drains the queue. An event is
+// which runs on the platform thread as its message loop pumps, drains the queue a batch at a time,
+// so that a thread that keeps firing cannot hold the platform thread in it. An event is
 // delivered only if no Invalidate() happened between its firing and its delivery.
 #ifndef TORVANE_WINDOWS_SRC_DEVICE_EVENT_QUEUE_H_
 #define TORVANE_WINDOWS_SRC_DEVICE_EVENT_QUEUE_H_
@@ -46,7 +47,8 @@ class EventQueue {
   // From any thread: queues the event and wakes the platform thread if the queue was empty.
   void Post(const DeviceEvent& event);
 
-  // Nothing queued so far is delivered any more (events posted afterwards are).
+  // On the platform thread: nothing queued so far is delivered any more (events posted afterwards
+  // are).
   void Invalidate();
 
  private:
@@ -56,6 +58,9 @@ class EventQueue {
   };
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Posts the one wake-up message; a failed post is traced, and the next event tries again.
+  void Wake();
+  // Delivers a batch of the queued events, and wakes the window again for the rest.
   void Drain();
 
   Delivery deliver_;
