@@ -70,6 +70,11 @@ EventQueue::~EventQueue() {
 }
 
 void EventQueue::Post(const DeviceEvent& event) {
+  // Without its window (its creation failed, and was traced) nothing could ever be delivered.
+  if (window_ == nullptr) {
+    Trace("EventQueue has no window, event dropped");
+    return;
+  }
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(lock_);
