@@ -3,6 +3,8 @@
 // the control while it lives, so that a test sees which of them the plugin releases when.
 #include <olectl.h>
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "fake_cash_changer.h"
@@ -10,12 +12,51 @@
 
 namespace fake {
 
-class ContainerTearOff final : public IConnectionPointContainer {
+// What both tear-offs share: one reference on the control while the tear-off lives, a reference
+// count of its own, and every Release by a holder logged under the tear-off's name.
+template <typename Interface>
+class TearOff : public Interface {
  public:
-  ContainerTearOff(FakeCashChanger* control, FakeState* state) : control_(control), state_(state) {
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    ++state_->tear_off_refs;
+    return ++refs_;
+  }
+
+  ULONG STDMETHODCALLTYPE Release() override {
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      state_->release_log.push_back(name_);
+    }
+    --state_->tear_off_refs;
+    ULONG refs = --refs_;
+    if (refs == 0) {
+      FakeCashChanger* control = control_;
+      delete this;
+      control->ReleaseInternal();
+    }
+    return refs;
+  }
+
+ protected:
+  TearOff(FakeCashChanger* control, FakeState* state, const char* name)
+      : control_(control), state_(state), name_(name) {
     control_->AddRefInternal();
     ++state_->tear_off_refs;
   }
+  virtual ~TearOff() = default;
+
+  FakeCashChanger* control_;
+  FakeState* state_;
+
+ private:
+  const char* name_;
+  std::atomic<ULONG> refs_{1};
+};
+
+class ContainerTearOff final : public TearOff<IConnectionPointContainer> {
+ public:
+  ContainerTearOff(FakeCashChanger* control, FakeState* state)
+      : TearOff(control, state, "container") {}
 
   // IUnknown. The container is part of the control's identity: everything but
   // IConnectionPointContainer is the control's answer.
@@ -32,26 +73,6 @@ class ContainerTearOff final : public IConnectionPointContainer {
     return S_OK;
   }
 
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    ++state_->tear_off_refs;
-    return ++refs_;
-  }
-
-  ULONG STDMETHODCALLTYPE Release() override {
-    {
-      std::lock_guard<std::mutex> lock(state_->mutex);
-      state_->release_log.push_back("container");
-    }
-    --state_->tear_off_refs;
-    ULONG refs = --refs_;
-    if (refs == 0) {
-      FakeCashChanger* control = control_;
-      delete this;
-      control->ReleaseInternal();
-    }
-    return refs;
-  }
-
   // IConnectionPointContainer
 
   HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override {
@@ -62,20 +83,13 @@ class ContainerTearOff final : public IConnectionPointContainer {
   HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
 
  private:
-  ~ContainerTearOff() = default;
-
-  FakeCashChanger* control_;
-  FakeState* state_;
-  std::atomic<ULONG> refs_{1};
+  ~ContainerTearOff() override = default;
 };
 
-class ConnectionPointTearOff final : public IConnectionPoint {
+class ConnectionPointTearOff final : public TearOff<IConnectionPoint> {
  public:
   ConnectionPointTearOff(FakeCashChanger* control, FakeState* state)
-      : control_(control), state_(state) {
-    control_->AddRefInternal();
-    ++state_->tear_off_refs;
-  }
+      : TearOff(control, state, "connection point") {}
 
   // IUnknown. The connection point is an object of its own.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -89,26 +103,6 @@ class ConnectionPointTearOff final : public IConnectionPoint {
     AddRef();
     *object = static_cast<IConnectionPoint*>(this);
     return S_OK;
-  }
-
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    ++state_->tear_off_refs;
-    return ++refs_;
-  }
-
-  ULONG STDMETHODCALLTYPE Release() override {
-    {
-      std::lock_guard<std::mutex> lock(state_->mutex);
-      state_->release_log.push_back("connection point");
-    }
-    --state_->tear_off_refs;
-    ULONG refs = --refs_;
-    if (refs == 0) {
-      FakeCashChanger* control = control_;
-      delete this;
-      control->ReleaseInternal();
-    }
-    return refs;
   }
 
   // IConnectionPoint
@@ -179,11 +173,7 @@ class ConnectionPointTearOff final : public IConnectionPoint {
   }
 
  private:
-  ~ConnectionPointTearOff() = default;
-
-  FakeCashChanger* control_;
-  FakeState* state_;
-  std::atomic<ULONG> refs_{1};
+  ~ConnectionPointTearOff() override = default;
 };
 
 HRESULT ContainerTearOff::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {

@@ -54,8 +54,8 @@ inline constexpr wchar_t kExceptionSource[] = L"FakeCashChanger";
 
 struct FakeState;
 struct RegistrationState;
-class ContainerTearOff;
-class ConnectionPointTearOff;
+template <typename Interface>
+class TearOff;
 
 // The fake control. `new FakeCashChanger` gives an object with one reference, owned by the caller
 // (release it with Release()); FakeControlRegistration makes them for CoCreateInstance.
@@ -175,8 +175,8 @@ class FakeCashChanger final : public IDispatch {
   void ClearReleaseLog();
 
  private:
-  friend class ContainerTearOff;
-  friend class ConnectionPointTearOff;
+  template <typename Interface>
+  friend class TearOff;
 
   ~FakeCashChanger();
 
