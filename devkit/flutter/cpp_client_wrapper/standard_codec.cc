@@ -462,26 +462,36 @@ void StandardCodecSerializer::WriteVector(const std::vector<T>& vector,
 }
 
 // ---------------------------------------------------------------------------------------------
-// StandardMessageCodec.
+// The codecs' instances: one per serializer (null meaning the standard one), made on first use
+// and never destroyed.
 
-const StandardMessageCodec& StandardMessageCodec::GetInstance(
-    const StandardCodecSerializer* serializer) {
+namespace {
+
+template <typename Codec, typename Make>
+const Codec& CodecFor(const StandardCodecSerializer* serializer, Make make) {
   if (!serializer) {
     serializer = &StandardCodecSerializer::GetInstance();
   }
-  static auto* sInstances = new std::map<const StandardCodecSerializer*,
-                                         std::unique_ptr<StandardMessageCodec>>;
+  static auto* sInstances = new std::map<const StandardCodecSerializer*, std::unique_ptr<Codec>>;
   static auto* sMutex = new std::mutex;
   std::lock_guard<std::mutex> lock(*sMutex);
   auto it = sInstances->find(serializer);
   if (it == sInstances->end()) {
-    // The constructor is private, so no make_unique.
-    it = sInstances
-             ->emplace(serializer,
-                       std::unique_ptr<StandardMessageCodec>(new StandardMessageCodec(serializer)))
-             .first;
+    it = sInstances->emplace(serializer, std::unique_ptr<Codec>(make(serializer))).first;
   }
   return *(it->second);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// StandardMessageCodec.
+
+const StandardMessageCodec& StandardMessageCodec::GetInstance(
+    const StandardCodecSerializer* serializer) {
+  return CodecFor<StandardMessageCodec>(serializer, [](const StandardCodecSerializer* used) {
+    return new StandardMessageCodec(used);  // the constructor is private: no make_unique
+  });
 }
 
 StandardMessageCodec::StandardMessageCodec(const StandardCodecSerializer* serializer)
@@ -512,21 +522,9 @@ std::unique_ptr<std::vector<uint8_t>> StandardMessageCodec::EncodeMessageInterna
 
 const StandardMethodCodec& StandardMethodCodec::GetInstance(
     const StandardCodecSerializer* serializer) {
-  if (!serializer) {
-    serializer = &StandardCodecSerializer::GetInstance();
-  }
-  static auto* sInstances = new std::map<const StandardCodecSerializer*,
-                                         std::unique_ptr<StandardMethodCodec>>;
-  static auto* sMutex = new std::mutex;
-  std::lock_guard<std::mutex> lock(*sMutex);
-  auto it = sInstances->find(serializer);
-  if (it == sInstances->end()) {
-    it = sInstances
-             ->emplace(serializer,
-                       std::unique_ptr<StandardMethodCodec>(new StandardMethodCodec(serializer)))
-             .first;
-  }
-  return *(it->second);
+  return CodecFor<StandardMethodCodec>(serializer, [](const StandardCodecSerializer* used) {
+    return new StandardMethodCodec(used);
+  });
 }
 
 StandardMethodCodec::StandardMethodCodec(const StandardCodecSerializer* serializer)
