@@ -41,14 +41,7 @@ inline std::string CalledLine(const std::string& method) {
 
 // The lines that begin every call of `method` on standard error.
 inline std::vector<std::string> EntryLines(const std::string& method) {
-  return {"TorvanePlugin::HandleMethodCall", "method_call.method_name() = " + method,
-          CalledLine(method)};
-}
-
-// The four standard-output lines written before each DirectIO.
-inline std::vector<std::string> DirectIOLines(long command, long data, const std::string& text) {
-  return {"IOPOSCashChanger_1_5 DirectIO", "Command: " + std::to_string(command),
-          "pData: " + std::to_string(data), "pString: " + text};
+  return CallLines(method, {CalledLine(method)});
 }
 
 inline std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {

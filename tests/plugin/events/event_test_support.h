@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "plugin_session.h"
 
 namespace torvane_test {
 
@@ -29,15 +30,6 @@ inline std::vector<std::string> ConnectedConstructionLines() {
       "FindConnectionPoint0",    "pHandler 实现了 _IOPOSCashChangerEvents 接口0",
       "Advise success: 0",
   };
-}
-
-// The dispatcher's two lines for `method`, followed by `more`.
-inline std::vector<std::string> CallLines(const std::string& method,
-                                          std::initializer_list<std::string> more = {}) {
-  std::vector<std::string> lines = {"TorvanePlugin::HandleMethodCall",
-                                    "method_call.method_name() = " + method};
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
 }
 
 // An address as the standard stream prints a pointer value.

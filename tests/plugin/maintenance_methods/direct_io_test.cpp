@@ -112,7 +112,7 @@ TEST(DirectIOMethod, AnswersEveryOutcomeThroughEveryCaller) {
       EXPECT_THAT(call.err_lines,
                   ElementsAreArray(CallLines(caller.method, CalledLine(caller.method), lines)));
       // The four lines are written once, by the DirectIO call itself.
-      EXPECT_EQ(call.out_lines, DirectIOOutLines(caller.command, caller.data, caller.text));
+      EXPECT_EQ(call.out_lines, DirectIOLines(caller.command, caller.data, caller.text));
     }
   }
 }
@@ -133,7 +133,7 @@ TEST(DirectIOMethod, ReleasesTheStringTheControlGaveBack) {
       const CallOutcome call = session.Call(caller.method, caller.arguments);
       EXPECT_EQ(call.reply, IntegerReply(0));
       EXPECT_EQ(call.calls, calls);
-      EXPECT_EQ(call.out_lines, DirectIOOutLines(caller.command, caller.data, caller.text));
+      EXPECT_EQ(call.out_lines, DirectIOLines(caller.command, caller.data, caller.text));
     }
   }
 }
@@ -171,7 +171,7 @@ TEST(DispenseChangeOutside, SelectsTheFirstExitAndSendsTheCountUnchanged) {
                                            "dispenseChangeOutside called 。。",
                                            {"count : " + n, "DirectIOMethod28start 。。",
                                             "DirectIOMethod28 end 。。 0"})));
-    EXPECT_EQ(call.out_lines, DirectIOOutLines(28, count, ""));
+    EXPECT_EQ(call.out_lines, DirectIOLines(28, count, ""));
   }
 }
 
@@ -220,7 +220,7 @@ TEST(DispenseCashOutside, SendsTheCashTextInTheAnsiCodePage) {
     EXPECT_EQ(outside.calls[0], "CurrentExit=1");
     EXPECT_EQ(session.control().ReceivedStrings("DirectIO"), std::vector<std::wstring>{ansi});
     // The C runtime's "%ls" prints what the current locale can show of text beyond ASCII.
-    const std::vector<std::string> out = DirectIOOutLines(29, 0, text.bytes.c_str());
+    const std::vector<std::string> out = DirectIOLines(29, 0, text.bytes.c_str());
     if (text.ascii) {
       EXPECT_EQ(outside.out_lines, out);
     } else {

@@ -26,13 +26,6 @@ inline LineMatchers CallLines(const std::string& method, const std::string& call
   return lines;
 }
 
-// The standard output lines written before a DirectIO with these arguments.
-inline std::vector<std::string> DirectIOOutLines(long command, long data,
-                                                 const std::string& text) {
-  return {"IOPOSCashChanger_1_5 DirectIO", "Command: " + std::to_string(command),
-          "pData: " + std::to_string(data), "pString: " + text};
-}
-
 // A line "<text><address>", the address as the standard stream prints a pointer.
 inline testing::Matcher<std::string> AddressLine(const std::string& text) {
   return testing::MatchesRegex(text + "\\w+");

@@ -162,7 +162,7 @@ TEST(NullString, DirectIOMethodPassesItAndPrintsItEmpty) {
   EXPECT_THAT(outcome.calls, ElementsAre("DirectIO(26, 5, null)"));
   EXPECT_THAT(outcome.err_lines, ElementsAre("DirectIOMethod26start 。。",
                                              "DirectIOMethod26 end 。。 0"));
-  EXPECT_EQ(outcome.out_lines, DirectIOOutLines(26, 5, ""));
+  EXPECT_EQ(outcome.out_lines, DirectIOLines(26, 5, ""));
 }
 
 // Without a control, the routine fails at DirectIO itself, before the four lines are written,
@@ -202,7 +202,7 @@ TEST(DirectIOLines, ShowTheCommandDataAndText) {
     control.DirectIO(c.command, &data, &text);
     capture.Stop();
     ::SysFreeString(text);
-    EXPECT_EQ(capture.OutLines(), DirectIOOutLines(c.command, c.data, c.printed));
+    EXPECT_EQ(capture.OutLines(), DirectIOLines(c.command, c.data, c.printed));
     EXPECT_THAT(capture.ErrLines(), IsEmpty());
   }
 }

@@ -87,36 +87,36 @@ TEST(ChangerDiStatus, AnswersTheStatusTextOrNoResponse) {
        status_text(0, std::nullopt), {"DirectIO(10, 0, \"\")"}, StringReply("0,1,0;READY"),
        {"-- DirectIO CHAN_DI_STATUSREAD end --0", AddressLine("strTemp 0 : "),
         "str : 0,1,0;READY", AddressLine("result : ")},
-       DirectIOOutLines(10, 0, "")},
+       DirectIOLines(10, 0, "")},
       {"data passed in, and shown as it came back", "changer_di_status",
        Args({{"pData", Int(-7)}}), status_text(0, 42), {"DirectIO(10, -7, \"\")"},
        StringReply("0,1,0;READY"),
        {"-- DirectIO CHAN_DI_STATUSREAD end --0", AddressLine("strTemp 42 : "),
         "str : 0,1,0;READY", AddressLine("result : ")},
-       DirectIOOutLines(10, -7, "")},
+       DirectIOLines(10, -7, "")},
       {"empty status text", "changer_di_status", Args({{"pData", Int(0)}}),
        Returns("DirectIO", 0), {"DirectIO(10, 0, \"\")"}, StringReply(""),
        {"-- DirectIO CHAN_DI_STATUSREAD end --0", AddressLine("strTemp 0 : "), "str : ",
         AddressLine("result : ")},
-       DirectIOOutLines(10, 0, "")},
+       DirectIOLines(10, 0, "")},
       {"114: no response, and no extended code read", "changer_di_status",
        Args({{"pData", Int(0)}}), status_text(114, std::nullopt), {"DirectIO(10, 0, \"\")"},
        ErrorReply("Cash Changer Status no response"),
        {"-- DirectIO CHAN_DI_STATUSREAD end --114", AddressLine("strTemp 0 : "),
         "DirectIO CHAN_DI_STATUSREAD error ..114"},
-       DirectIOOutLines(10, 0, "")},
+       DirectIOLines(10, 0, "")},
       {"106: no response", "changer_di_status", Args({{"pData", Int(3)}}),
        status_text(106, std::nullopt), {"DirectIO(10, 3, \"\")"},
        ErrorReply("Cash Changer Status no response"),
        {"-- DirectIO CHAN_DI_STATUSREAD end --106", AddressLine("strTemp 3 : "),
         "DirectIO CHAN_DI_STATUSREAD error ..106"},
-       DirectIOOutLines(10, 3, "")},
+       DirectIOLines(10, 3, "")},
       {"-1: no response", "changer_di_status", Args({{"pData", Int(0)}}),
        status_text(-1, std::nullopt), {"DirectIO(10, 0, \"\")"},
        ErrorReply("Cash Changer Status no response"),
        {"-- DirectIO CHAN_DI_STATUSREAD end ---1", AddressLine("strTemp 0 : "),
         "DirectIO CHAN_DI_STATUSREAD error ..-1"},
-       DirectIOOutLines(10, 0, "")},
+       DirectIOLines(10, 0, "")},
   });
 }
 
@@ -151,19 +151,19 @@ TEST(SupplyCounts, AnswersTheCountsTextOrTheFailedResult) {
       {"counts text", "supplyCounts", Args({{"pData", Int(3)}}), counts_text(0),
        {"DirectIO(11, 3, \"\")"}, StatusMapReply(0, Text("1:10,5:20;1000:3"), "success"),
        {"DirectIO CHAN_DI_SUPPLYCOUNTS end 。。 0", "CHAN_DI_SUPPLYCOUNTS str : 1:10,5:20;1000:3"},
-       DirectIOOutLines(11, 3, "")},
+       DirectIOLines(11, 3, "")},
       {"empty counts text", "supplyCounts", Args({{"pData", Int(0)}}), Returns("DirectIO", 0),
        {"DirectIO(11, 0, \"\")"}, StatusMapReply(0, Text(""), "success"),
        {"DirectIO CHAN_DI_SUPPLYCOUNTS end 。。 0", "CHAN_DI_SUPPLYCOUNTS str : "},
-       DirectIOOutLines(11, 0, "")},
+       DirectIOLines(11, 0, "")},
       {"114 is the code; no extended code read", "supplyCounts", Args({{"pData", Int(0)}}),
        counts_text(114), {"DirectIO(11, 0, \"\")"}, StatusMapReply(114, Int(0), "failured"),
        {"DirectIO CHAN_DI_SUPPLYCOUNTS end 。。 114", "DirectIO CHAN_DI_SUPPLYCOUNTS error ..114"},
-       DirectIOOutLines(11, 0, "")},
+       DirectIOLines(11, 0, "")},
       {"106", "supplyCounts", Args({{"pData", Int(-2)}}), counts_text(106),
        {"DirectIO(11, -2, \"\")"}, StatusMapReply(106, Int(0), "failured"),
        {"DirectIO CHAN_DI_SUPPLYCOUNTS end 。。 106", "DirectIO CHAN_DI_SUPPLYCOUNTS error ..106"},
-       DirectIOOutLines(11, -2, "")},
+       DirectIOLines(11, -2, "")},
   });
 }
 
@@ -211,19 +211,19 @@ TEST(SupplyCountClearReset, SendTheirCommandThroughTheDirectIORoutine) {
       return all;
     };
     cases.push_back({"succeeds", c.method, EncodableValue(), Returns("DirectIO", 0), {call},
-                     IntegerReply(0), lines("0", {}), DirectIOOutLines(c.command, 0, "")});
+                     IntegerReply(0), lines("0", {}), DirectIOLines(c.command, 0, "")});
     cases.push_back({"ignores arguments", c.method,
                      Args({{"pData", Int(5)}, {"command", Int(9)}}), Returns("DirectIO", 0),
-                     {call}, IntegerReply(0), lines("0", {}), DirectIOOutLines(c.command, 0, "")});
+                     {call}, IntegerReply(0), lines("0", {}), DirectIOLines(c.command, 0, "")});
     cases.push_back({"106", c.method, EncodableValue(), Returns("DirectIO", 106), {call},
-                     IntegerReply(106), lines("106", {}), DirectIOOutLines(c.command, 0, "")});
+                     IntegerReply(106), lines("106", {}), DirectIOLines(c.command, 0, "")});
     cases.push_back({"114 with 201", c.method, EncodableValue(),
                      [](fake::FakeCashChanger& control) {
                        control.SetResult("DirectIO", 114);
                        control.SetResult("ResultCodeExtended", 201);
                      },
                      {call, "ResultCodeExtended"}, IntegerReply(201),
-                     lines("114", {"OPOS_ECHAN_OVERDISPENSE"}), DirectIOOutLines(c.command, 0, "")});
+                     lines("114", {"OPOS_ECHAN_OVERDISPENSE"}), DirectIOLines(c.command, 0, "")});
   }
   for (MethodCase& c : cases) {
     const std::string name = std::string(c.method) + ": " + c.name;

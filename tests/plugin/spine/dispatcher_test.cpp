@@ -27,12 +27,6 @@ constexpr char kOpenFailed[] = "開局処理に失敗しました。接続状態
 const HRESULT kDeviceFault = static_cast<HRESULT>(0x80040155);
 const HRESULT kOtherFault = static_cast<HRESULT>(0x8004D001);
 
-// The four standard-output lines every DirectIO call writes.
-std::vector<std::string> DirectIOLines(long command, long data, const std::string& text) {
-  return {"IOPOSCashChanger_1_5 DirectIO", "Command: " + std::to_string(command),
-          "pData: " + std::to_string(data), "pString: " + text};
-}
-
 // Checks that the call got exactly one reply: a reply arrived and the wrapper saw no second one
 // and no missing one.
 void ExpectOneReply(const CallOutcome& outcome) {

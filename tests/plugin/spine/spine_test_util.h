@@ -10,17 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace torvane_test {
+#include "plugin_session.h"
 
-// The standard-error lines of one call: the dispatcher's two entry lines for `method`, then
-// `more`.
-inline std::vector<std::string> CallLines(const std::string& method,
-                                          std::initializer_list<std::string> more = {}) {
-  std::vector<std::string> lines = {"TorvanePlugin::HandleMethodCall",
-                                    "method_call.method_name() = " + method};
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
-}
+namespace torvane_test {
 
 // The lines the wrapper writes to standard error for a result destroyed without a reply, or
 // answered a second time.

@@ -69,6 +69,13 @@ class PluginSession {
   std::vector<std::string> registration_lines_;
 };
 
+// The standard-error lines of one call: the dispatcher's two entry lines for `method`, then
+// `more`.
+std::vector<std::string> CallLines(const std::string& method,
+                                   std::initializer_list<std::string> more = {});
+// The four standard-output lines written before each DirectIO with these arguments.
+std::vector<std::string> DirectIOLines(long command, long data, const std::string& text);
+
 // An argument map: Args({{"dispense", Int(1500)}}).
 flutter::EncodableValue Args(
     std::initializer_list<std::pair<const char*, flutter::EncodableValue>> entries);
