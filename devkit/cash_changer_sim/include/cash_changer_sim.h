@@ -1,0 +1,59 @@
+// The simulated cash changer's own entry points, beside its COM ones (DllGetClassObject,
+// DllCanUnloadNow, DllRegisterServer, DllUnregisterServer): what our engine's tools and tests use
+// to run the simulator without the registry and to act on the simulated device as a person at the
+// till would.
+//
+// One process holds one simulated device. Every control instance in the process shares its money
+// and its claim.
+#ifndef DEVKIT_CASH_CHANGER_SIM_INCLUDE_CASH_CHANGER_SIM_H_
+#define DEVKIT_CASH_CHANGER_SIM_INCLUDE_CASH_CHANGER_SIM_H_
+
+#include <windows.h>
+
+#ifdef CASH_CHANGER_SIM_LIBRARY
+#define CASH_CHANGER_SIM_EXPORT __declspec(dllexport)
+#else
+#define CASH_CHANGER_SIM_EXPORT __declspec(dllimport)
+#endif
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+// Options of CashChangerSimActivate.
+// The control instances fire their events from a worker thread of their own instead of through the
+// creating thread's message queue.
+#define CASH_CHANGER_SIM_WORKER_EVENTS 0x1
+
+// Registers the simulator's class object for the cash changer control's CLSID in the calling
+// thread's apartment (CoRegisterClassObject), so that CoCreateInstance of the control on that
+// thread creates a simulated control without any registry entry. COM must be initialised on the
+// thread. Returns S_OK, or the failure; activating twice without deactivating fails.
+CASH_CHANGER_SIM_EXPORT HRESULT WINAPI CashChangerSimActivate(DWORD options);
+
+// Revokes the class object registered by CashChangerSimActivate. Control instances already created
+// live on until their last reference goes.
+CASH_CHANGER_SIM_EXPORT void WINAPI CashChangerSimDeactivate(void);
+
+// Carries out one action on the simulated device's control surface. `request` is one line in the
+// grammar of the torvane command's "sim" lines, without the word "sim" (for example
+// "insert 1000:2,500:1", "take", "jam", "fail DispenseChange 114 201", "state"). *answer receives
+// one line of JSON, without a line end, allocated by the simulator and freed with
+// CashChangerSimFree:
+//   {"sim":"state","stock":TEXT,"escrow":TEXT,"exit":TEXT,"cashbox":TEXT,
+//    "depositStatus":N,"deviceStatus":N,"state":TEXT,"claimed":BOOL}   for "state";
+//   {"sim":ACTION,"ok":true}                                           for another action done;
+//   {"sim":ACTION,"ok":false,"error":TEXT}                             refused, or not understood.
+// Returns 0 when the action was carried out, 1 when it was refused or not understood. Called on the
+// thread that created the control instances (the platform thread); events the action causes are
+// fired as the device would fire them.
+CASH_CHANGER_SIM_EXPORT int WINAPI CashChangerSimRequest(const char* request, char** answer);
+
+// Frees an answer of CashChangerSimRequest. Null is ignored.
+CASH_CHANGER_SIM_EXPORT void WINAPI CashChangerSimFree(char* answer);
+
+#if defined(__cplusplus)
+}  // extern "C"
+#endif
+
+#endif  // DEVKIT_CASH_CHANGER_SIM_INCLUDE_CASH_CHANGER_SIM_H_
