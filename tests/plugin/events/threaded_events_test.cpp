@@ -21,7 +21,7 @@
 #include "event_test_support.h"
 #include "fake_cash_changer.h"
 #include "stream_capture.h"
-#include "torvane_plugin.h"
+#include "plugin/torvane_plugin.h"
 
 namespace torvane_test {
 namespace {

@@ -16,7 +16,7 @@
 #include "maintenance_test_util.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
-#include "torvane_plugin.h"
+#include "plugin/torvane_plugin.h"
 
 namespace torvane_test {
 namespace {
@@ -156,7 +156,7 @@ TEST(NullString, DirectIOMethodPassesItAndPrintsItEmpty) {
   DirectPlugin direct;
   direct.control().SetResult("DirectIO", 0);
   const CallOutcome outcome = direct.Run([&] {
-    direct.plugin().DirectIOMethod(direct.Result(), 26, 5, nullptr);
+    direct.plugin().DirectIOMethod(direct.Result(), 26, 5, torvane::UniqueBstr());
   });
   EXPECT_EQ(outcome.reply, IntegerReply(0));
   EXPECT_THAT(outcome.calls, ElementsAre("DirectIO(26, 5, null)"));
@@ -170,7 +170,8 @@ TEST(NullString, DirectIOMethodPassesItAndPrintsItEmpty) {
 TEST(NullString, DirectIOMethodWithoutControlAnswersTheFailure) {
   DirectPlugin direct(false);
   const CallOutcome outcome = direct.Run([&] {
-    direct.plugin().DirectIOMethod(direct.Result(), 19, 0, ::SysAllocString(L""));
+    direct.plugin().DirectIOMethod(direct.Result(), 19, 0,
+                                   torvane::UniqueBstr(::SysAllocString(L"")));
   });
   EXPECT_EQ(outcome.reply, ComErrorReply("DirectIO", E_POINTER));
   EXPECT_THAT(outcome.err_lines, ElementsAre("DirectIOMethod19start 。。"));

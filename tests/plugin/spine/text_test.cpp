@@ -148,7 +148,7 @@ TEST_F(TextTest, BstrToStringConvertsInTheAnsiCodePageUpToTheFirstNul) {
       ASSERT_NE(text, nullptr);
     }
     StreamCapture capture;
-    const std::string converted = BstrToString(text);  // takes the BSTR over
+    const std::string converted = BstrToString(torvane::UniqueBstr(text));  // takes it over
     capture.Stop();
     EXPECT_EQ(Escaped(converted), Escaped(c.expected));
     EXPECT_EQ(capture.err(), "");
@@ -212,10 +212,9 @@ TEST_F(TextTest, Utf8ToBstrConvertsEveryByteAsUtf8) {
     const torvane::Utf8ToBstrResult converted = Utf8ToBstr(c.text);
     capture.Stop();
     EXPECT_EQ(converted.status, Utf8ToBstrStatus::kOk);
-    EXPECT_EQ(TextOf(converted.bstr), c.expected);
-    EXPECT_EQ(::SysStringLen(converted.bstr), c.expected.size());
+    EXPECT_EQ(TextOf(converted.bstr.Get()), c.expected);
+    EXPECT_EQ(::SysStringLen(converted.bstr.Get()), c.expected.size());
     EXPECT_EQ(capture.err(), "");
-    ::SysFreeString(converted.bstr);
   }
 }
 
