@@ -3,7 +3,14 @@
 // compile. Each REJECT_ macro swaps one of them for a form that the SDK's wrapper rejects, and the
 // file must then fail to compile with that form's error (tests/devkit/CMakeLists.txt runs every
 // case).
+#include <flutter/binary_messenger.h>
 #include <flutter/encodable_value.h>
+#include <flutter/engine_method_result.h>
+#include <flutter/method_result.h>
+#include <flutter/standard_method_codec.h>
+
+#include <memory>
+#include <utility>
 
 namespace wrapper_strictness {
 
@@ -13,6 +20,17 @@ bool Differ(const flutter::EncodableValue& a, const flutter::EncodableValue& b) 
   return a != b;
 #else
   return !(a == b);
+#endif
+}
+
+// EngineMethodResult has no default value type.
+std::unique_ptr<flutter::MethodResult<flutter::EncodableValue>> ReplyTo(flutter::BinaryReply reply) {
+  const flutter::StandardMethodCodec* codec = &flutter::StandardMethodCodec::GetInstance();
+#if defined(REJECT_DEFAULT_ENGINE_RESULT_TYPE)
+  return std::make_unique<flutter::EngineMethodResult<>>(std::move(reply), codec);
+#else
+  return std::make_unique<flutter::EngineMethodResult<flutter::EncodableValue>>(std::move(reply),
+                                                                                codec);
 #endif
 }
 
