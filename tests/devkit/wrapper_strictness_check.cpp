@@ -8,6 +8,7 @@
 #include <flutter/engine_method_result.h>
 #include <flutter/method_result.h>
 #include <flutter/standard_method_codec.h>
+#include <flutter/texture_registrar.h>
 
 #include <memory>
 #include <utility>
@@ -31,6 +32,15 @@ std::unique_ptr<flutter::MethodResult<flutter::EncodableValue>> ReplyTo(flutter:
 #else
   return std::make_unique<flutter::EngineMethodResult<flutter::EncodableValue>>(std::move(reply),
                                                                                 codec);
+#endif
+}
+
+// GpuSurfaceTexture hands out the descriptor, not the callback that makes it.
+const FlutterDesktopGpuSurfaceDescriptor* SurfaceOf(const flutter::GpuSurfaceTexture& texture) {
+#if defined(REJECT_DESCRIPTOR_CALLBACK_ACCESSOR)
+  return texture.obtain_descriptor_callback()(640, 480);
+#else
+  return texture.ObtainDescriptor(640, 480);
 #endif
 }
 
