@@ -99,6 +99,14 @@ void EventQueue::Invalidate() {
   queue_.clear();
 }
 
+bool EventQueue::HasPending() {
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!queue_.empty()) return true;
+  }
+  return in_delivery_ > 0;
+}
+
 void EventQueue::Drain() {
   // A batch at a time: a thread that keeps firing must not hold the platform thread here. What is
   // left gets a wake-up of its own, after the messages already waiting.
@@ -111,10 +119,12 @@ void EventQueue::Drain() {
       queue_.pop_front();
     }
   }
+  in_delivery_ += batch.size();
   for (const Entry& entry : batch) {
     // generation_ changes only on this thread (Invalidate), so it is read here without the lock;
     // a delivery that removed the listener stops the rest of the batch.
     if (entry.generation == generation_) deliver_(entry.event);
+    --in_delivery_;
   }
   bool more = false;
   {

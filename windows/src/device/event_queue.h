@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -41,6 +42,10 @@ class EventQueue {
   // are).
   void Invalidate();
 
+  // On the platform thread: whether events are pending, queued or taken off the queue for a
+  // delivery that has not finished (the event being delivered included).
+  bool HasPending();
+
  private:
   struct Entry {
     DeviceEvent event;
@@ -59,6 +64,8 @@ class EventQueue {
   std::deque<Entry> queue_;
   uint64_t generation_ = 0;
   bool wake_posted_ = false;
+  // Events taken off the queue whose delivery has not finished; platform thread only.
+  size_t in_delivery_ = 0;
 };
 
 }  // namespace torvane

@@ -66,6 +66,12 @@ class TorvanePlugin : public flutter::Plugin, public ICashChangerEventsDelegate 
   // Detaches the event sink: no event reaches the app any more, and none that is still queued is
   // delivered, until the next InitCashChangerEvents.
   void DisconnectCashChangerEvents();
+  // Whether the event sink is advised on the control's connection point.
+  bool EventsAdvised() const { return events.Advised(); }
+
+  // Sets DataEventEnabled again, so that the control delivers its next DataEvent; a failure is
+  // traced and changes nothing else.
+  void RearmDataEvents();
 
   // ICashChangerEventsDelegate
   void DataEvent(long Status) override;
