@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "call_lines.h"
 #include "plugin_session.h"
 
 namespace torvane_test {

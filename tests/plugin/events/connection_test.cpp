@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "call_lines.h"
 #include "event_test_support.h"
 #include "plugin_session.h"
 #include "stream_capture.h"

@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance_test_util.h"
+#include "call_lines.h"
+#include "line_matchers.h"
 #include "plugin_session.h"
 
 namespace torvane_test {
@@ -110,7 +111,8 @@ TEST(DirectIOMethod, AnswersEveryOutcomeThroughEveryCaller) {
       EXPECT_EQ(call.reply, outcome.reply);
       EXPECT_EQ(call.calls, calls);
       EXPECT_THAT(call.err_lines,
-                  ElementsAreArray(CallLines(caller.method, CalledLine(caller.method), lines)));
+                  ElementsAreArray(LineMatchers(
+                      CallLines(caller.method, {CalledLine(caller.method)}), lines)));
       // The four lines are written once, by the DirectIO call itself.
       EXPECT_EQ(call.out_lines, DirectIOLines(caller.command, caller.data, caller.text));
     }
@@ -167,10 +169,9 @@ TEST(DispenseChangeOutside, SelectsTheFirstExitAndSendsTheCountUnchanged) {
     EXPECT_EQ(call.reply, IntegerReply(0));
     EXPECT_THAT(call.calls, ElementsAre("CurrentExit=1", "DirectIO(28, " + n + ", \"\")"));
     EXPECT_THAT(call.err_lines,
-                ElementsAreArray(CallLines("dispenseChangeOutside",
-                                           "dispenseChangeOutside called 。。",
-                                           {"count : " + n, "DirectIOMethod28start 。。",
-                                            "DirectIOMethod28 end 。。 0"})));
+                ElementsAreArray(LineMatchers(
+                    CallLines("dispenseChangeOutside", {"dispenseChangeOutside called 。。"}),
+                    {"count : " + n, "DirectIOMethod28start 。。", "DirectIOMethod28 end 。。 0"})));
     EXPECT_EQ(call.out_lines, DirectIOLines(28, count, ""));
   }
 }
@@ -256,7 +257,7 @@ TEST(OutsideMode, WithoutControlAnswersNotInitialized) {
       SCOPED_TRACE(c.method);
       const CallOutcome call = session.Call(c.method, c.arguments);
       EXPECT_EQ(call.reply, c.reply);
-      EXPECT_THAT(call.err_lines, ElementsAreArray(CallLines(c.method, CalledLine(c.method))));
+      EXPECT_THAT(call.err_lines, ElementsAreArray(CallLines(c.method, {CalledLine(c.method)})));
       EXPECT_THAT(call.out_lines, IsEmpty());
     }
   }

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "call_lines.h"
 #include "fake_cash_changer.h"
-#include "maintenance_test_util.h"
+#include "line_matchers.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
 #include "torvane_plugin.h"
@@ -121,8 +122,7 @@ TEST(NullArguments, EachMethodThatReadsArgumentsAnswersItsOwnWay) {
     const CallOutcome outcome = direct.CallWithoutArguments(c.method);
     EXPECT_EQ(outcome.reply, c.reply);
     EXPECT_THAT(outcome.err_lines,
-                ElementsAreArray(CallLines(c.method, c.called_line,
-                                           LineMatchers(c.lines.begin(), c.lines.end()))));
+                ElementsAreArray(LineMatchers(CallLines(c.method, {c.called_line}), c.lines)));
     EXPECT_THAT(outcome.calls, IsEmpty());
     EXPECT_THAT(outcome.out_lines, IsEmpty());
   }

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance_test_util.h"
+#include "call_lines.h"
+#include "line_matchers.h"
 #include "plugin_session.h"
 
 namespace torvane_test {
@@ -45,8 +46,8 @@ void RunCases(const std::vector<MethodCase>& cases) {
     const CallOutcome outcome = session.Call(c.method, c.arguments);
     EXPECT_EQ(outcome.reply, c.reply);
     EXPECT_EQ(outcome.calls, c.calls);
-    EXPECT_THAT(outcome.err_lines, ElementsAreArray(CallLines(c.method, CalledLine(c.method),
-                                                              c.lines)));
+    EXPECT_THAT(outcome.err_lines, ElementsAreArray(LineMatchers(
+                                       CallLines(c.method, {CalledLine(c.method)}), c.lines)));
     EXPECT_EQ(outcome.out_lines, c.out_lines);
   }
 }
@@ -288,8 +289,8 @@ TEST(StatusMethods, WithoutControlAnswerNotInitialized) {
       SCOPED_TRACE(c.method);
       const CallOutcome outcome = session.Call(c.method, c.arguments);
       EXPECT_EQ(outcome.reply, c.reply);
-      EXPECT_THAT(outcome.err_lines,
-                  ElementsAreArray(CallLines(c.method, CalledLine(c.method), c.lines)));
+      EXPECT_THAT(outcome.err_lines, ElementsAreArray(LineMatchers(
+                                         CallLines(c.method, {CalledLine(c.method)}), c.lines)));
       EXPECT_THAT(outcome.out_lines, IsEmpty());
     }
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "call_lines.h"
 #include "fake_cash_changer.h"
 #include "plugin_session.h"
 #include "spine_test_util.h"

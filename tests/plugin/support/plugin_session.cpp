@@ -80,14 +80,6 @@ std::vector<std::string> PluginSession::DestroyPlugin() {
   return capture.ErrLines();
 }
 
-std::vector<std::string> CallLines(const std::string& method,
-                                   std::initializer_list<std::string> more) {
-  std::vector<std::string> lines = {"TorvanePlugin::HandleMethodCall",
-                                    "method_call.method_name() = " + method};
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
-}
-
 std::vector<std::string> DirectIOLines(long command, long data, const std::string& text) {
   return {"IOPOSCashChanger_1_5 DirectIO", "Command: " + std::to_string(command),
           "pData: " + std::to_string(data), "pString: " + text};

@@ -1,0 +1,19 @@
+// The lines every call of a method writes first on standard error: the dispatcher's two lines for
+// the method it was given.
+#ifndef TORVANE_TESTS_PLUGIN_SUPPORT_CALL_LINES_H_
+#define TORVANE_TESTS_PLUGIN_SUPPORT_CALL_LINES_H_
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace torvane_test {
+
+// The standard-error lines of one call: the dispatcher's two entry lines for `method`, then
+// `more`.
+std::vector<std::string> CallLines(const std::string& method,
+                                   std::initializer_list<std::string> more = {});
+
+}  // namespace torvane_test
+
+#endif  // TORVANE_TESTS_PLUGIN_SUPPORT_CALL_LINES_H_
