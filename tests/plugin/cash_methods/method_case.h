@@ -32,19 +32,6 @@ struct MethodCase {
   std::vector<std::string> out_lines;
 };
 
-// The line each method writes first, once the dispatcher has traced the call.
-inline std::string CalledLine(const std::string& method) {
-  if (method == "openCashChanger") return "openCashChange called 。。";
-  if (method == "depositAmount") return "DepositAmount called 。。";
-  if (method == "depositRepay") return "depositRepay called ..";
-  return method + " called 。。";
-}
-
-// The lines that begin every call of `method` on standard error.
-inline std::vector<std::string> EntryLines(const std::string& method) {
-  return CallLines(method, {CalledLine(method)});
-}
-
 inline std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> joined;
   for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());

@@ -52,8 +52,6 @@ std::vector<Caller> Callers() {
   };
 }
 
-std::string CalledLine(const std::string& method) { return method + " called 。。"; }
-
 std::string DirectIOCall(const Caller& caller) {
   return "DirectIO(" + std::to_string(caller.command) + ", " + std::to_string(caller.data) +
          ", \"" + caller.text + "\")";
@@ -110,9 +108,7 @@ TEST(DirectIOMethod, AnswersEveryOutcomeThroughEveryCaller) {
 
       EXPECT_EQ(call.reply, outcome.reply);
       EXPECT_EQ(call.calls, calls);
-      EXPECT_THAT(call.err_lines,
-                  ElementsAreArray(LineMatchers(
-                      CallLines(caller.method, {CalledLine(caller.method)}), lines)));
+      EXPECT_THAT(call.err_lines, ElementsAreArray(LineMatchers(EntryLines(caller.method), lines)));
       // The four lines are written once, by the DirectIO call itself.
       EXPECT_EQ(call.out_lines, DirectIOLines(caller.command, caller.data, caller.text));
     }
@@ -257,7 +253,7 @@ TEST(OutsideMode, WithoutControlAnswersNotInitialized) {
       SCOPED_TRACE(c.method);
       const CallOutcome call = session.Call(c.method, c.arguments);
       EXPECT_EQ(call.reply, c.reply);
-      EXPECT_THAT(call.err_lines, ElementsAreArray(CallLines(c.method, {CalledLine(c.method)})));
+      EXPECT_THAT(call.err_lines, ElementsAreArray(EntryLines(c.method)));
       EXPECT_THAT(call.out_lines, IsEmpty());
     }
   }

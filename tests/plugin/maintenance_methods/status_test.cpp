@@ -33,12 +33,6 @@ struct MethodCase {
   std::vector<std::string> out_lines;
 };
 
-// The "called" line of each method of this file.
-std::string CalledLine(const std::string& method) {
-  if (method == "supplyCounts") return "getSupplyCounts called 。。";
-  return method + " called 。。";
-}
-
 void RunCases(const std::vector<MethodCase>& cases) {
   for (const MethodCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,8 +40,7 @@ void RunCases(const std::vector<MethodCase>& cases) {
     const CallOutcome outcome = session.Call(c.method, c.arguments);
     EXPECT_EQ(outcome.reply, c.reply);
     EXPECT_EQ(outcome.calls, c.calls);
-    EXPECT_THAT(outcome.err_lines, ElementsAreArray(LineMatchers(
-                                       CallLines(c.method, {CalledLine(c.method)}), c.lines)));
+    EXPECT_THAT(outcome.err_lines, ElementsAreArray(LineMatchers(EntryLines(c.method), c.lines)));
     EXPECT_EQ(outcome.out_lines, c.out_lines);
   }
 }
@@ -289,8 +282,8 @@ TEST(StatusMethods, WithoutControlAnswerNotInitialized) {
       SCOPED_TRACE(c.method);
       const CallOutcome outcome = session.Call(c.method, c.arguments);
       EXPECT_EQ(outcome.reply, c.reply);
-      EXPECT_THAT(outcome.err_lines, ElementsAreArray(LineMatchers(
-                                         CallLines(c.method, {CalledLine(c.method)}), c.lines)));
+      EXPECT_THAT(outcome.err_lines,
+                  ElementsAreArray(LineMatchers(EntryLines(c.method), c.lines)));
       EXPECT_THAT(outcome.out_lines, IsEmpty());
     }
   }

@@ -10,4 +10,16 @@ std::vector<std::string> CallLines(const std::string& method,
   return lines;
 }
 
+std::string CalledLine(const std::string& method) {
+  if (method == "openCashChanger") return "openCashChange called 。。";
+  if (method == "depositAmount") return "DepositAmount called 。。";
+  if (method == "depositRepay") return "depositRepay called ..";
+  if (method == "supplyCounts") return "getSupplyCounts called 。。";
+  return method + " called 。。";
+}
+
+std::vector<std::string> EntryLines(const std::string& method) {
+  return CallLines(method, {CalledLine(method)});
+}
+
 }  // namespace torvane_test
