@@ -12,7 +12,7 @@
 
 #include "call_lines.h"
 #include "line_matchers.h"
-#include "maintenance_test_util.h"
+#include "one_reply.h"
 #include "plugin_session.h"
 
 namespace torvane_test {

@@ -12,8 +12,8 @@
 #include "app_engine.h"
 #include "call_lines.h"
 #include "fake_cash_changer.h"
+#include "one_reply.h"
 #include "plugin_session.h"
-#include "spine_test_util.h"
 
 namespace torvane_test {
 namespace {
@@ -27,13 +27,6 @@ constexpr char kOpenFailed[] = "開局処理に失敗しました。接続状態
 // An HRESULT a control reports for a device fault (facility ITF).
 const HRESULT kDeviceFault = static_cast<HRESULT>(0x80040155);
 const HRESULT kOtherFault = static_cast<HRESULT>(0x8004D001);
-
-// Checks that the call got exactly one reply: a reply arrived and the wrapper saw no second one
-// and no missing one.
-void ExpectOneReply(const CallOutcome& outcome) {
-  EXPECT_NE(outcome.reply.kind, MethodReply::Kind::kNoReply);
-  EXPECT_THAT(WrapperWarnings(outcome.err_lines), IsEmpty());
-}
 
 TEST(Dispatcher, NamesOutsideTheTableAreNotImplementedAndTracedAsReceived) {
   struct Case {

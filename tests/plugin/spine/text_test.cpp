@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "one_reply.h"
 #include "plugin_session.h"
 #include "spine_test_util.h"
 #include "stream_capture.h"
