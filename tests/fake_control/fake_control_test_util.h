@@ -5,12 +5,14 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include <cstdio>
 #include <string>
 
 #include "fake_cash_changer.h"
+#include "hresult_text.h"
 
 namespace fake {
+
+using torvane_test::Hex;
 
 // One COM reference, owned. (Not WRL's ComPtr: mingw-w64's Attach takes a reference of its own,
 // where MSVC's takes over the caller's, so tests using it would count differently.)
@@ -63,13 +65,6 @@ class Ref {
  private:
   T* ptr_ = nullptr;
 };
-
-// HRESULTs compared as text, so that a failure shows them in hex.
-inline std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
-}
 
 // For SCOPED_TRACE.
 inline std::string Utf8ForTrace(const wchar_t* text) {

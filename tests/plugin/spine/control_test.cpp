@@ -16,7 +16,7 @@
 #include "device/cash_changer_control.h"
 #include "device/control_error.h"
 #include "fake_cash_changer.h"
-#include "spine_test_util.h"
+#include "hresult_text.h"
 #include "stream_capture.h"
 
 namespace torvane_test {

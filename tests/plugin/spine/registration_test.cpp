@@ -13,7 +13,6 @@
 #include "call_lines.h"
 #include "fake_cash_changer.h"
 #include "plugin_session.h"
-#include "spine_test_util.h"
 #include "stream_capture.h"
 
 namespace torvane_test {

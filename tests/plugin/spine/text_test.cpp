@@ -13,7 +13,6 @@
 
 #include "one_reply.h"
 #include "plugin_session.h"
-#include "spine_test_util.h"
 #include "stream_capture.h"
 #include "text/bstr_text.h"
 
