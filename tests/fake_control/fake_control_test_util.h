@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bstr_content.h"
 #include "fake_cash_changer.h"
 #include "hresult_text.h"
 
@@ -102,9 +103,7 @@ class OwnedBstr {
 
   BSTR* address() { return &value_; }
   BSTR get() const { return value_; }
-  std::wstring text() const {
-    return value_ == nullptr ? std::wstring() : std::wstring(value_, ::SysStringLen(value_));
-  }
+  std::wstring text() const { return torvane_test::TextOf(value_); }
 
  private:
   BSTR value_;

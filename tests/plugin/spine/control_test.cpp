@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/cash_changer_control.h"
+#include "bstr_content.h"
 #include "device/control_error.h"
 #include "fake_cash_changer.h"
 #include "hresult_text.h"
@@ -27,10 +28,6 @@ using torvane::ControlError;
 using ::testing::IsEmpty;
 
 using MemberCall = std::function<long(CashChangerControl&)>;
-
-std::wstring TextOf(BSTR text) {
-  return text == nullptr ? std::wstring() : std::wstring(text, ::SysStringLen(text));
-}
 
 std::wstring DescriptionOf(const _com_error& error) {
   const _bstr_t description = error.Description();
