@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "call_case.h"
 #include "call_lines.h"
 #include "fake_cash_changer.h"
 #include "one_reply.h"
@@ -162,18 +163,13 @@ void RunFailureCases(const std::vector<FailureCase>& cases) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.label);
     PluginSession session(ControlSetup::kFake);
-    session.control().SetResult("FixDeposit", 7);
-    if (c.script) c.script(session.control());
-
-    const CallOutcome outcome = session.Call(c.method, c.arguments);
-    ExpectOneReply(outcome);
-    EXPECT_EQ(outcome.reply, c.reply);
-    std::vector<std::string> expected_lines = CallLines(c.method);
-    expected_lines.insert(expected_lines.end(), c.lines.begin(), c.lines.end());
-    EXPECT_EQ(outcome.err_lines, expected_lines);
-    EXPECT_EQ(outcome.out_lines, c.out_lines);
-    EXPECT_EQ(outcome.calls, c.calls);
-    EXPECT_THAT(session.control().Rejections(), IsEmpty());
+    RunCallCase(session, {c.method, c.arguments,
+                          [&c](fake::FakeCashChanger& fake) {
+                            fake.SetResult("FixDeposit", 7);
+                            if (c.script) c.script(fake);
+                          },
+                          c.reply, c.calls, LineMatchers(CallLines(c.method), c.lines),
+                          c.out_lines});
 
     const CallOutcome next = session.Call("fixDeposit");
     ExpectOneReply(next);
