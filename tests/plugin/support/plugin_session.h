@@ -69,6 +69,10 @@ class PluginSession {
   std::vector<std::string> registration_lines_;
 };
 
+// Loads and registers the plugin DLL with `engine` (failing the test when it does not load and
+// register), and returns the lines it wrote to standard error meanwhile.
+std::vector<std::string> RegisterPlugin(engine_driver::AppEngine& engine);
+
 // The four standard-output lines written before each DirectIO with these arguments.
 std::vector<std::string> DirectIOLines(long command, long data, const std::string& text);
 
