@@ -14,6 +14,7 @@
 namespace fake {
 
 using torvane_test::Hex;
+using torvane_test::OwnedBstr;
 
 // One COM reference, owned. (Not WRL's ComPtr: mingw-w64's Attach takes a reference of its own,
 // where MSVC's takes over the caller's, so tests using it would count differently.)
@@ -91,23 +92,6 @@ inline HRESULT CreateAsPlugin(Ref<IDispatch>* control) {
   if (FAILED(hr)) return hr;
   return unknown->QueryInterface(kCashChangerIid, control->OutVoid());
 }
-
-// An owned BSTR for in/out arguments; Reset frees it.
-class OwnedBstr {
- public:
-  explicit OwnedBstr(const wchar_t* text)
-      : value_(text == nullptr ? nullptr : ::SysAllocString(text)) {}
-  ~OwnedBstr() { ::SysFreeString(value_); }
-  OwnedBstr(const OwnedBstr&) = delete;
-  OwnedBstr& operator=(const OwnedBstr&) = delete;
-
-  BSTR* address() { return &value_; }
-  BSTR get() const { return value_; }
-  std::wstring text() const { return torvane_test::TextOf(value_); }
-
- private:
-  BSTR value_;
-};
 
 }  // namespace fake
 

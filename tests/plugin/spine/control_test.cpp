@@ -89,30 +89,14 @@ std::vector<MemberCase> EveryMember() {
       {"DirectIO",
        [](CashChangerControl& c) {
          long data = 0;
-         BSTR text = ::SysAllocString(L"");
-         long code = 0;
-         try {
-           code = c.DirectIO(18, &data, &text);
-         } catch (...) {
-           ::SysFreeString(text);
-           throw;
-         }
-         ::SysFreeString(text);
-         return code;
+         OwnedBstr text(L"");
+         return c.DirectIO(18, &data, text.address());
        }},
       {"ReadCashCounts",
        [](CashChangerControl& c) {
-         BSTR counts = nullptr;
+         OwnedBstr counts(nullptr);
          VARIANT_BOOL discrepancy = VARIANT_FALSE;
-         long code = 0;
-         try {
-           code = c.ReadCashCounts(&counts, &discrepancy);
-         } catch (...) {
-           ::SysFreeString(counts);
-           throw;
-         }
-         ::SysFreeString(counts);
-         return code;
+         return c.ReadCashCounts(counts.address(), &discrepancy);
        }},
       {"DispenseCash",
        [](CashChangerControl& c) {
