@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bstr_content.h"
+#include "one_reply.h"
 #include "plugin_session.h"
-#include "spine_test_util.h"
 #include "stream_capture.h"
 #include "text/bstr_text.h"
 
@@ -29,10 +30,6 @@ using ::testing::IsEmpty;
 // Text with an embedded NUL: a counts text, NUL, and more.
 const std::wstring kWideWithNul(L"10:1\0" L"50:2", 9);
 const std::string kNarrowWithNul("10:1\0" "50:2", 9);
-
-std::wstring TextOf(BSTR text) {
-  return text == nullptr ? std::wstring() : std::wstring(text, ::SysStringLen(text));
-}
 
 BSTR NewBstr(const std::wstring& text) {
   return ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
