@@ -215,6 +215,22 @@ TEST(FakeControlOutValues, DirectIOWritesTheScriptedOutValuesOfItsCommand) {
   }
 }
 
+TEST(FakeControlOutValues, DirectIOCanReplaceTheStringWithANullBstr) {
+  Ref<FakeCashChanger> fake = NewFake();
+  fake->SetDirectIONullStringOut(7);
+  long data = 5;
+  OwnedBstr text(L"in");
+  Outcome call = CallMethod(fake.Get(), L"DirectIO",
+                            DispArgs().Long(7).LongRef(&data).BstrRef(text.address()));
+  EXPECT_EQ(Hex(S_OK), Hex(call.hr));
+  EXPECT_EQ(nullptr, text.get());
+  EXPECT_EQ(5, data);
+  // Another command leaves its string as passed.
+  OwnedBstr other(L"in");
+  CallMethod(fake.Get(), L"DirectIO", DispArgs().Long(8).LongRef(&data).BstrRef(other.address()));
+  EXPECT_EQ(L"in", other.text());
+}
+
 TEST(FakeControlOutValues, ReadCashCountsWritesTheScriptedCountsAndDiscrepancy) {
   enum class Counts { kPassedIn, kNull, kNew };
   struct Case {
