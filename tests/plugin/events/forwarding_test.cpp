@@ -48,19 +48,11 @@ Fired FireOnPlatformThread(fake::FakeCashChanger& control,
   return {hr, capture.ErrLines(), capture.OutLines(), control.Calls()};
 }
 
-std::vector<std::string> DataEventLines(long status) {
-  return {"------ TorvanePlugin::DataEvent ------", "------ Status: " + std::to_string(status)};
-}
-
 std::vector<std::string> DirectIOEventLines(long number, const DirectIOVariables& variables) {
   return {"------ TorvanePlugin::DirectIOEvent ------",
           "------ EventNumber: " + std::to_string(number),
           "------ pData: " + PrintedAddress(&variables.data),
           "------ pString: " + PrintedAddress(&variables.text)};
-}
-
-std::vector<std::string> StatusUpdateEventLines(long data) {
-  return {"------ TorvanePlugin::StatusUpdateEvent ------", "------ Data: " + std::to_string(data)};
 }
 
 enum class Kind { kData, kDirectIO, kStatusUpdate };
