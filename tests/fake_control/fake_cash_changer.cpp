@@ -300,7 +300,17 @@ HRESULT FakeCashChanger::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPAR
   bool held_may_go = false;
   const HRESULT hr = RunMember(*state_, *member, check.is_put, *params, result, exception,
                                CallText(*member, check.is_put, *params), &held_may_go);
-  // Outside the lock: a held DataEvent may be delivered from inside this put.
+  // Outside the lock: what the control does before the call returns, and a held DataEvent that
+  // may be delivered from inside this put.
+  if (SUCCEEDED(hr)) {
+    std::function<void(FakeCashChanger&)> action;
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      auto found = state_->call_actions.find(id);
+      if (found != state_->call_actions.end()) action = found->second;
+    }
+    if (action) action(*this);
+  }
   if (held_may_go) DeliverHeld();
   return hr;
 }
@@ -339,6 +349,18 @@ void FakeCashChanger::SetReadCashCounts(std::optional<std::wstring> counts,
                                         VARIANT_BOOL discrepancy) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->cash_counts_out = CashCountsOut{std::move(counts), discrepancy};
+}
+
+void FakeCashChanger::OnCall(const std::string& member,
+                             std::function<void(FakeCashChanger&)> action) {
+  const Member* found = ScriptedMember(member);
+  if (found == nullptr) return;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (action) {
+    state_->call_actions[found->id] = std::move(action);
+  } else {
+    state_->call_actions.erase(found->id);
+  }
 }
 
 void FakeCashChanger::FailMember(const std::string& member, HRESULT scode,

@@ -27,6 +27,7 @@
 #include <ocidl.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,12 @@ class FakeCashChanger final : public IDispatch {
   // arguments as passed.
   void SetReadCashCounts(std::optional<std::wstring> counts,
                          VARIANT_BOOL discrepancy = VARIANT_FALSE);
+
+  // Each successful call of `member` from now on runs `action` before it returns, on the calling
+  // thread, outside the fake's lock: as a control that fires an event while its caller waits for
+  // the call (an out-of-process control, whose events the caller's apartment takes while it
+  // waits). An empty action removes it.
+  void OnCall(const std::string& member, std::function<void(FakeCashChanger&)> action);
 
   // Failures. A failing call returns DISP_E_EXCEPTION with the EXCEPINFO filled (scode,
   // kExceptionSource, the description or a null BSTR when it is empty); with `deferred` the scode

@@ -284,6 +284,27 @@ TEST(FakeControlOutValues, ReadCashCountsWritesTheScriptedCountsAndDiscrepancy) 
 
 // Failures
 
+// OnCall
+
+TEST(FakeControlOnCall, RunsTheActionInsideEachSuccessfulCallOfItsMember) {
+  Ref<FakeCashChanger> fake = NewFake();
+  std::vector<std::string> seen;  // the calls logged when the action ran
+  fake->OnCall("DepositAmount", [&seen](FakeCashChanger& control) {
+    seen.push_back(std::to_string(control.Calls().size()));
+  });
+  fake->SetResult("DepositAmount", 5);
+  VARTYPE vt = VT_EMPTY;
+  EXPECT_EQ(5, Take(fake.Get(), L"DepositAmount", false, &vt));
+  Take(fake.Get(), L"ResultCode", false, &vt);
+  fake->FailCallAt(2, kBusy);
+  EXPECT_EQ(Hex(DISP_E_EXCEPTION), Hex(GetProperty(fake.Get(), L"DepositAmount").hr));
+  fake->OnCall("DepositAmount", nullptr);
+  Take(fake.Get(), L"DepositAmount", false, &vt);
+  // Inside the first call, once it was logged; not for another member, a failed call, or once
+  // removed.
+  EXPECT_THAT(seen, ElementsAre("1"));
+}
+
 TEST(FakeControlFailures, AFailingMemberRaisesItsExceptionWithNoResult) {
   struct Case {
     const char* label;

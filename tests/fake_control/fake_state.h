@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,7 @@ struct FakeState {
   std::map<DISPID, long> stored;  // values put, VARIANT_BOOLs as their long value
   std::map<long, DirectIOOut> direct_io_out;
   std::optional<CashCountsOut> cash_counts_out;
+  std::map<DISPID, std::function<void(FakeCashChanger&)>> call_actions;
   std::map<DISPID, Failure> member_failures;
   std::map<size_t, Failure> call_failures;
   std::set<DISPID> refused_names;
