@@ -1,7 +1,8 @@
 // Events reach the app in the order the control fired them, through the plugin DLL: an event fired
 // on the platform thread while events from another thread are still pending waits behind them,
 // also while those are being delivered, and also when the control fires it from inside the re-arm
-// of a queued DataEvent. With nothing pending it is delivered at once.
+// of a queued DataEvent; and while an event delivered at once is still being delivered. With
+// nothing pending it is delivered at once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -134,6 +135,31 @@ TEST(EventOrder, AnEventFiredInsideTheRearmOfAQueuedDataEventWaitsBehindTheRestO
               ElementsAre(Event("DataEvent", 1), Event("StatusUpdateEvent", 2),
                           Event("StatusUpdateEvent", 3), Event("DataEvent", 4),
                           Event("StatusUpdateEvent", 5)));
+}
+
+// A DataEvent fired on the platform thread with nothing pending is delivered at once; the control
+// fires a status update while the plugin reads its DepositAmount (as an out-of-process control's
+// event reaches the apartment while it waits for the call). The DataEvent was fired first, so the
+// status update waits for it.
+TEST(EventOrder, AnEventFiredWhileADataEventIsDeliveredAtOnceWaitsForIt) {
+  Watchdog watchdog("the event fired during a delivery", 60);
+  PluginSession session;
+  FakeCashChanger& control = session.control();
+  control.OnCall("DepositAmount", [](FakeCashChanger& fake) {
+    fake.OnCall("DepositAmount", nullptr);  // once
+    fake.FireStatusUpdateEvent(2);
+  });
+  StreamCapture capture;
+
+  control.FireDataEvent(0, 1);
+  const size_t sent_at_once = SentCount(session.engine());
+  const bool arrived = PumpUntil([&] { return SentCount(session.engine()) >= 2; });
+  capture.Stop();
+
+  EXPECT_EQ(sent_at_once, 1u);
+  EXPECT_TRUE(arrived);
+  EXPECT_THAT(EventTexts(session.engine()),
+              ElementsAre(Event("DataEvent", 1), Event("StatusUpdateEvent", 2)));
 }
 
 }  // namespace

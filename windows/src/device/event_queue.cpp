@@ -100,6 +100,8 @@ void EventQueue::Invalidate() {
 }
 
 bool EventQueue::HasPending() {
+  // Post drops what it cannot deliver: better at once than lost.
+  if (window_ == nullptr) return false;
   {
     std::lock_guard<std::mutex> lock(lock_);
     if (!queue_.empty()) return true;

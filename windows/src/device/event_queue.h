@@ -43,8 +43,23 @@ class EventQueue {
   void Invalidate();
 
   // On the platform thread: whether events are pending, queued or taken off the queue for a
-  // delivery that has not finished (the event being delivered included).
+  // delivery that has not finished (the event being delivered included), or an event delivered at
+  // once is still being delivered (DeliveringAtOnce). Without its window nothing can wait.
   bool HasPending();
+
+  // On the platform thread, while an event is delivered at once, not through the queue: it counts
+  // as pending, so that an event fired meanwhile on this thread (from inside a control call the
+  // delivery makes) is queued behind it.
+  class DeliveringAtOnce {
+   public:
+    explicit DeliveringAtOnce(EventQueue& queue) : queue_(queue) { ++queue_.in_delivery_; }
+    ~DeliveringAtOnce() { --queue_.in_delivery_; }
+    DeliveringAtOnce(const DeliveringAtOnce&) = delete;
+    DeliveringAtOnce& operator=(const DeliveringAtOnce&) = delete;
+
+   private:
+    EventQueue& queue_;
+  };
 
  private:
   struct Entry {
@@ -64,7 +79,8 @@ class EventQueue {
   std::deque<Entry> queue_;
   uint64_t generation_ = 0;
   bool wake_posted_ = false;
-  // Events taken off the queue whose delivery has not finished; platform thread only.
+  // Events taken off the queue, or delivered at once, whose delivery has not finished; platform
+  // thread only.
   size_t in_delivery_ = 0;
 };
 

@@ -3,9 +3,10 @@
 //
 // The control may fire on any thread, but the control may be called, and the channel used, only
 // on the platform thread: an event fired there is delivered at once, unless queued events are
-// still pending (then it waits behind them); one fired elsewhere is copied and queued, and
-// delivered when the platform thread's message loop drains the queue. Once a DataEvent has been
-// handled, DataEventEnabled is set again, so that the control delivers the next one.
+// still pending or an event is being delivered (then it waits behind them); one fired elsewhere
+// is copied and queued, and delivered when the platform thread's message loop drains the queue.
+// Once a DataEvent has been handled, DataEventEnabled is set again, so that the control delivers
+// the next one.
 #include <windows.h>
 #include <comdef.h>
 
@@ -35,13 +36,19 @@ void TorvanePlugin::Forward(const DeviceEvent& event) {
     if (event_queue_) event_queue_->Post(event);
     return;
   }
-  // Events reach the app in firing order: one fired here while queued ones are still pending
-  // waits behind them.
-  if (event_queue_ && event_queue_->HasPending()) {
-    event_queue_->Post(event);
-  } else {
+  if (!event_queue_) {
     Deliver(event);
+    return;
   }
+  // Events reach the app in firing order: one fired here while queued ones are still pending
+  // waits behind them, and so does one fired while this one is delivered (an out-of-process
+  // control's event arrives while the plugin waits for its DepositAmount).
+  if (event_queue_->HasPending()) {
+    event_queue_->Post(event);
+    return;
+  }
+  const EventQueue::DeliveringAtOnce delivering(*event_queue_);
+  Deliver(event);
 }
 
 void TorvanePlugin::Deliver(const DeviceEvent& event) {
