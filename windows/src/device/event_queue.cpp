@@ -48,7 +48,8 @@ WindowClass window_class;
 
 }  // namespace
 
-EventQueue::EventQueue(Delivery deliver) : deliver_(std::move(deliver)) {
+EventQueue::EventQueue(Delivery deliver, DropReport report)
+    : deliver_(std::move(deliver)), report_(std::move(report)) {
   if (!window_class.Register(&EventQueue::WindowProc)) {
     Trace("EventQueue RegisterClassExW failed: ", static_cast<long>(::GetLastError()));
     return;
@@ -78,7 +79,13 @@ void EventQueue::Post(const DeviceEvent& event) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(lock_);
-    queue_.push_back({event, generation_});
+    if (dropping_ || queue_.size() >= kCapacity) {
+      dropping_ = true;
+      ++dropped_;
+      if (event.kind == DeviceEvent::Kind::kData) data_event_dropped_ = true;
+    } else {
+      queue_.push_back({event, generation_});
+    }
     wake = !wake_posted_;
     wake_posted_ = true;
   }
@@ -97,6 +104,9 @@ void EventQueue::Invalidate() {
   std::lock_guard<std::mutex> lock(lock_);
   ++generation_;
   queue_.clear();
+  dropping_ = false;
+  dropped_ = 0;
+  data_event_dropped_ = false;
 }
 
 bool EventQueue::HasPending() {
@@ -129,11 +139,19 @@ void EventQueue::Drain() {
     --in_delivery_;
   }
   bool more = false;
+  size_t dropped = 0;
+  bool data_event_dropped = false;
   {
     std::lock_guard<std::mutex> lock(lock_);
     more = !queue_.empty();
     wake_posted_ = more;
+    if (dropping_ && queue_.size() <= kResumeLevel) {
+      dropping_ = false;
+      dropped = std::exchange(dropped_, 0);
+      data_event_dropped = std::exchange(data_event_dropped_, false);
+    }
   }
+  if (dropped > 0 && report_) report_(dropped, data_event_dropped);
   if (more) Wake();
 }
 

@@ -90,6 +90,12 @@ void TorvanePlugin::Deliver(const DeviceEvent& event) {
   if (event.kind == DeviceEvent::Kind::kData) RearmDataEvents();
 }
 
+void TorvanePlugin::ReportDropped(size_t dropped, bool data_event_dropped) {
+  Trace("TorvanePlugin event queue full, events dropped: ", static_cast<long>(dropped));
+  // The control held its DataEvents once it delivered the dropped one; let it go on.
+  if (data_event_dropped) RearmDataEvents();
+}
+
 void TorvanePlugin::RearmDataEvents() {
   try {
     control.PutDataEventEnabled(VARIANT_TRUE);

@@ -21,7 +21,9 @@ TorvanePlugin::TorvanePlugin() : platform_thread_(::GetCurrentThreadId()) {
     TraceHex(std::string(failure.step) + " failed: ", failure.result);
     return;
   }
-  event_queue_ = std::make_unique<EventQueue>([this](const DeviceEvent& event) { Deliver(event); });
+  event_queue_ = std::make_unique<EventQueue>(
+      [this](const DeviceEvent& event) { Deliver(event); },
+      [this](size_t dropped, bool data_event) { ReportDropped(dropped, data_event); });
   InitCashChangerEvents();
 }
 

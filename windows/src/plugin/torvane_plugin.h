@@ -16,6 +16,7 @@
 #include <flutter/method_channel.h>
 #include <flutter/plugin_registrar_windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -84,6 +85,8 @@ class TorvanePlugin : public flutter::Plugin, public ICashChangerEventsDelegate 
   // On the platform thread: the event's trace lines, then its method call to the app.
   void Deliver(const DeviceEvent& event);
   void SendEvent(const char* method, long argument);
+  // On the platform thread: a burst of events that the full queue dropped.
+  void ReportDropped(size_t dropped, bool data_event_dropped);
 
   // The device connection.
   CashChangerControl control;
