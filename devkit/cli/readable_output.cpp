@@ -1,0 +1,155 @@
+// The readable form of the session's output, for a person: one line per step, the step on the
+// left and its outcome on the right, events indented under the line that caused them.
+//
+//   openCashChanger                → {code: 0, message: "success", value: 0}
+//   sim insert 1000:2              → ok
+//     ← DataEvent 1000
+//   sim state                      → stock 1:50,5:50;1000:10  escrow ;1000:2  exit -  …
+//   line 9: error: …
+#include <nlohmann/json.hpp>
+
+#include "output.h"
+#include "readable_text.h"
+
+namespace torvane_cli {
+namespace {
+
+constexpr size_t kLeftColumn = 34;
+constexpr char kArrow[] = "\xe2\x86\x92 ";       // "→ "
+constexpr char kEventMark[] = "  \xe2\x86\x90 ";  // "  ← "
+
+std::string Columns(const std::string& left, const std::string& right) {
+  std::string line = left;
+  line.append(line.size() < kLeftColumn ? kLeftColumn - line.size() : 1, ' ');
+  return line + kArrow + right;
+}
+
+std::string ReplyText(const Reply& reply) {
+  switch (reply.kind) {
+    case Reply::Kind::kSuccess:
+      return Readable(reply.value);
+    case Reply::Kind::kError: {
+      std::string text = "error " + Printable(reply.error_code, 0);
+      if (!reply.error_message.empty()) text += ": " + Printable(reply.error_message, 0);
+      if (!std::holds_alternative<std::monostate>(reply.error_details)) {
+        text += " (details " + Readable(reply.error_details) + ")";
+      }
+      return text;
+    }
+    case Reply::Kind::kNotImplemented:
+      return "not implemented";
+    case Reply::Kind::kNoReply:
+      return "no reply";
+    case Reply::Kind::kUndecodable:
+      return "undecodable reply (" + std::to_string(reply.bytes.size()) + " bytes)";
+  }
+  return std::string();
+}
+
+// A text field of the simulator's answer, or "-" when it is empty or absent.
+std::string Field(const nlohmann::json& answer, const char* name) {
+  auto found = answer.find(name);
+  if (found == answer.end()) return "?";
+  if (found->is_string()) {
+    std::string text = found->get<std::string>();
+    return text.empty() ? "-" : text;
+  }
+  return found->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// `sim state`: where the money is, then the device's states.
+std::string StateText(const nlohmann::json& answer) {
+  std::string text = "stock " + Field(answer, "stock") + "  escrow " + Field(answer, "escrow") +
+                     "  exit " + Field(answer, "exit") + "  cashbox " + Field(answer, "cashbox");
+  text += "  (deposit " + Field(answer, "depositStatus") + ", device " +
+          Field(answer, "deviceStatus") + ", " + Field(answer, "state");
+  auto claimed = answer.find("claimed");
+  if (claimed != answer.end() && claimed->is_boolean()) {
+    text += claimed->get<bool>() ? ", claimed" : ", not claimed";
+  }
+  return text + ")";
+}
+
+class ReadableOutput final : public Output {
+ public:
+  explicit ReadableOutput(LineSink sink) : sink_(sink) {}
+
+  void Call(const std::string& method, const flutter::EncodableValue* arguments,
+            const Reply& reply) override {
+    std::string left = method;
+    if (arguments) left += " " + Readable(*arguments);
+    sink_.Line(Columns(left, ReplyText(reply)));
+  }
+
+  void EventSent(const Event& event) override {
+    if (!event.decoded) {
+      sink_.Line(kEventMark + std::string("undecodable message on ") +
+                 Printable(event.channel) + " (" + std::to_string(event.bytes.size()) +
+                 " bytes)");
+      return;
+    }
+    std::string line = kEventMark + event.name;
+    if (!std::holds_alternative<std::monostate>(event.arguments)) {
+      line += " " + Readable(event.arguments);
+    }
+    if (event.channel != "torvane") line += " (on " + Printable(event.channel) + ")";
+    sink_.Line(line);
+  }
+
+  void Sim(const std::string& request, const std::string& action,
+           const SimAnswer& answer) override {
+    nlohmann::json json = nlohmann::json::parse(answer.json, nullptr, false);
+    std::string left = "sim " + request;
+    if (json.is_discarded() || !json.is_object()) {
+      sink_.Line(Columns(left, "the simulator's answer is not JSON: " + Printable(answer.json)));
+      return;
+    }
+    if (answer.done && action == "state") {
+      sink_.Line(Columns(left, StateText(json)));
+    } else if (answer.done) {
+      sink_.Line(Columns(left, "ok"));
+    } else {
+      auto error = json.find("error");
+      std::string why = error != json.end() && error->is_string() ? error->get<std::string>()
+                                                                  : answer.json;
+      sink_.Line(Columns(left, "refused: " + why));
+    }
+  }
+
+  void LineError(size_t line_number, const std::string& message) override {
+    sink_.Line("line " + std::to_string(line_number) + ": error: " + message);
+  }
+
+  void Help(const std::vector<std::string>& lines, const std::string& sim_help_json) override {
+    for (const std::string& line : lines) sink_.Line(line);
+    if (sim_help_json.empty()) return;
+    nlohmann::json json = nlohmann::json::parse(sim_help_json, nullptr, false);
+    if (json.is_object()) {
+      for (const auto& [key, value] : json.items()) {
+        if (key == "sim" || key == "ok") continue;
+        if (value.is_array()) {
+          for (const auto& item : value) {
+            sink_.Line("  sim " + (item.is_string() ? item.get<std::string>() : item.dump()));
+          }
+        } else if (value.is_string()) {
+          sink_.Line("  " + value.get<std::string>());
+        }
+      }
+      return;
+    }
+    sink_.Line("  " + sim_help_json);
+  }
+
+  void Prompt() override { sink_.Text("torvane> "); }
+
+ private:
+  LineSink sink_;
+};
+
+}  // namespace
+
+std::unique_ptr<Output> MakeReadableOutput(LineSink sink) {
+  return std::make_unique<ReadableOutput>(sink);
+}
+
+}  // namespace torvane_cli
