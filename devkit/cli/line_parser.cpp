@@ -128,12 +128,12 @@ ParsedLine ParseCall(std::string_view line, const Word& first) {
   if (json.empty()) return parsed;
   JsonParse arguments = ParseJsonValue(json);
   if (!arguments.ok) {
-    std::string where;
     if (arguments.has_position) {
-      where = " at column " + std::to_string(offset + arguments.position + 1);
+      return Error("expected one JSON value as the arguments of " + parsed.method +
+                   "; at column " + std::to_string(offset + arguments.position + 1) + ": " +
+                   arguments.error);
     }
-    return Error("expected one JSON value as the arguments of " + parsed.method + ", but" + where +
-                 ": " + arguments.error);
+    return Error("the arguments of " + parsed.method + " cannot be sent: " + arguments.error);
   }
   parsed.has_arguments = true;
   parsed.arguments = std::move(arguments.value);

@@ -4,8 +4,9 @@
 //   openCashChanger                → {code: 0, message: "success", value: 0}
 //   sim insert 1000:2              → ok
 //     ← DataEvent 1000
-//   sim state                      → stock 1:50,5:50;1000:10  escrow ;1000:2  exit -  …
+//   sim state                      → stock 132180  escrow 2000 [1000:2]  exit 0  cashbox 0  (…)
 //   line 9: error: …
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "output.h"
@@ -46,28 +47,74 @@ std::string ReplyText(const Reply& reply) {
   return std::string();
 }
 
-// A text field of the simulator's answer, or "-" when it is empty or absent.
+// A field of the simulator's answer as text ("?" when it is absent).
 std::string Field(const nlohmann::json& answer, const char* name) {
   auto found = answer.find(name);
   if (found == answer.end()) return "?";
-  if (found->is_string()) {
-    std::string text = found->get<std::string>();
-    return text.empty() ? "-" : text;
-  }
+  if (found->is_string()) return found->get<std::string>();
   return found->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// `sim state`: where the money is, then the device's states.
-std::string StateText(const nlohmann::json& answer) {
-  std::string text = "stock " + Field(answer, "stock") + "  escrow " + Field(answer, "escrow") +
-                     "  exit " + Field(answer, "exit") + "  cashbox " + Field(answer, "cashbox");
-  text += "  (deposit " + Field(answer, "depositStatus") + ", device " +
-          Field(answer, "deviceStatus") + ", " + Field(answer, "state");
-  auto claimed = answer.find("claimed");
-  if (claimed != answer.end() && claimed->is_boolean()) {
-    text += claimed->get<bool>() ? ", claimed" : ", not claimed";
+// A cash-counts text as its value and the denominations it holds: "2630 [1000:2 500:1 10:13]",
+// "0" when it holds nothing; the text itself when it is not one.
+std::string Money(const std::string& counts, bool with_counts) {
+  long long total = 0;
+  std::string held;
+  size_t i = 0;
+  while (i < counts.size()) {
+    size_t end = counts.find_first_of(",;", i);
+    if (end == std::string::npos) end = counts.size();
+    std::string entry = counts.substr(i, end - i);
+    i = end + 1;
+    if (entry.empty()) continue;
+    size_t colon = entry.find(':');
+    char* rest = nullptr;
+    long long value = std::strtoll(entry.c_str(), &rest, 10);
+    if (colon == std::string::npos || rest != entry.c_str() + colon) return counts;
+    long long count = std::strtoll(entry.c_str() + colon + 1, &rest, 10);
+    // Beyond what any till holds, the sum could overflow: show the text as it is.
+    constexpr long long kLimit = 1000000;
+    if (*rest != '\0' || value < 0 || count < 0 || value > kLimit || count > kLimit) return counts;
+    if (count == 0) continue;
+    total += value * count;
+    if (total > kLimit * kLimit) return counts;
+    if (!held.empty()) held += ' ';
+    held += entry;
   }
-  return text + ")";
+  std::string text = std::to_string(total);
+  if (with_counts && !held.empty()) text += " [" + held + "]";
+  return text;
+}
+
+// `sim state`: the value in each place the money can be (and what the escrow, the exit and the
+// cash box hold; the stock's own counts are in the JSON form), then the device's states.
+std::string StateText(const nlohmann::json& answer) {
+  std::string text = "stock " + Money(Field(answer, "stock"), false) + "  escrow " +
+                     Money(Field(answer, "escrow"), true) + "  exit " +
+                     Money(Field(answer, "exit"), true) + "  cashbox " +
+                     Money(Field(answer, "cashbox"), true);
+  text += "  (" + Field(answer, "state");
+  auto claimed = answer.find("claimed");
+  if (claimed != answer.end() && claimed->is_boolean() && !claimed->get<bool>()) {
+    text += ", not claimed";
+  }
+  text += ", deposit " + Field(answer, "depositStatus") + ", device " +
+          Field(answer, "deviceStatus") + ")";
+  return text;
+}
+
+// A done action's answer: "ok", and what else it tells ("ok  taken 630 [500:1 100:1 10:3]").
+std::string DoneText(const nlohmann::json& answer) {
+  std::string text = "ok";
+  for (const auto& [key, value] : answer.items()) {
+    if (key == "sim" || key == "ok") continue;
+    std::string shown = value.is_string() ? value.get<std::string>()
+                                          : value.dump(-1, ' ', false,
+                                                       nlohmann::json::error_handler_t::replace);
+    if (key == "taken") shown = Money(shown, true);
+    text += "  " + key + " " + shown;
+  }
+  return text;
 }
 
 class ReadableOutput final : public Output {
@@ -107,7 +154,7 @@ class ReadableOutput final : public Output {
     if (answer.done && action == "state") {
       sink_.Line(Columns(left, StateText(json)));
     } else if (answer.done) {
-      sink_.Line(Columns(left, "ok"));
+      sink_.Line(Columns(left, DoneText(json)));
     } else {
       auto error = json.find("error");
       std::string why = error != json.end() && error->is_string() ? error->get<std::string>()
