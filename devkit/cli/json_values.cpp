@@ -66,7 +66,16 @@ class ValueBuilder {
   bool start_array(std::size_t) { return Open(EncodableValue(EncodableList())); }
   bool end_array() { return Close(); }
 
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t position, const std::string& last_token,
+                   const nlohmann::detail::exception& e) {
+    // The lexer reports a number beyond a double's range itself.
+    constexpr int kNumberOverflow = 406;
+    if (error_.empty() && e.id == kNumberOverflow) {
+      std::string number = last_token.size() > 40 ? last_token.substr(0, 40) + "..." : last_token;
+      return Fail(last_token.find_first_of(".eE") == std::string::npos
+                      ? "the integer " + number + " is beyond the 64-bit range"
+                      : "the number " + number + " is beyond the range of a double");
+    }
     if (error_.empty()) {
       error_ = Describe(e.what());
       position_ = position > 0 ? position - 1 : 0;

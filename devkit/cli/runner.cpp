@@ -47,7 +47,10 @@ void Runner::Run(LineReader* reader, bool prompt) {
       DeliverEvents();
       continue;
     }
-    RunLine(number, line);
+    // A script saved by a Windows editor may start with a byte-order mark.
+    std::string_view text = line;
+    if (number == 1 && text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
+    RunLine(number, text);
   }
 }
 
