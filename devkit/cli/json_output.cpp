@@ -115,6 +115,9 @@ class JsonOutput final : public Output {
     sink_.Line(JsonText(line));
   }
 
+  // Headings are for a person only.
+  void Heading(const std::string&) override {}
+
   void Prompt() override { sink_.Text("torvane> "); }
 
  private:

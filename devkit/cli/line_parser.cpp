@@ -155,6 +155,14 @@ bool IsName(std::string_view name) {
 
 ParsedLine ParseLine(std::string_view line) {
   std::vector<Word> words = Words(line, 0);
+  if (!words.empty() && words[0].text.substr(0, 2) == "##") {
+    ParsedLine parsed;
+    parsed.kind = ParsedLine::Kind::kHeading;
+    size_t offset = 0;
+    parsed.heading = std::string(Rest(line, Word{words[0].text.substr(0, 2), words[0].offset},
+                                      &offset));
+    return parsed;
+  }
   if (words.empty() || words[0].text[0] == '#') return ParsedLine();
   const Word& first = words[0];
   if (first.text == "help") {

@@ -5,8 +5,9 @@
 //   wait MS            pump the platform thread for MS milliseconds
 //   wait EVENT [MS]    wait for an event named EVENT, at most MS milliseconds (default 10000)
 //   help               the lines and the simulator's actions
-// Blank lines and lines whose first non-blank character is '#' are skipped. Words are separated by
-// blanks or tabs.
+// Blank lines and lines whose first non-blank character is '#' are skipped; a line that starts with
+// "##" is a heading, shown to a person (readable output) and left out of JSON. Words are separated
+// by blanks or tabs.
 #ifndef DEVKIT_CLI_LINE_PARSER_H_
 #define DEVKIT_CLI_LINE_PARSER_H_
 
@@ -23,8 +24,11 @@ constexpr uint32_t kDefaultWaitMs = 10000;
 constexpr uint32_t kMaxWaitMs = 3600000;
 
 struct ParsedLine {
-  enum class Kind { kSkip, kCall, kSim, kWait, kHelp, kError };
+  enum class Kind { kSkip, kHeading, kCall, kSim, kWait, kHelp, kError };
   Kind kind = Kind::kSkip;
+
+  // kHeading: the text after "##", without the blanks around it.
+  std::string heading;
 
   // kCall
   std::string method;

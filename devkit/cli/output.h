@@ -46,6 +46,8 @@ class Output {
   virtual void LineError(size_t line_number, const std::string& message) = 0;
   // The lines of `help`, and the simulator's answer to its own `help` action (empty without one).
   virtual void Help(const std::vector<std::string>& lines, const std::string& sim_help_json) = 0;
+  // A heading of the script ("## TEXT"), for a person.
+  virtual void Heading(const std::string& text) = 0;
   // The prompt of an interactive session.
   virtual void Prompt() = 0;
 };

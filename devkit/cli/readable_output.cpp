@@ -86,6 +86,34 @@ std::string Money(const std::string& counts, bool with_counts) {
   return text;
 }
 
+// The words for the device's deposit and device status values; the number for others.
+std::string DepositWords(const nlohmann::json& status) {
+  if (status.is_number_integer()) {
+    switch (status.get<long>()) {
+      case 1: return "deposit running";
+      case 2: return "no deposit";
+      case 3: return "no deposits";
+      case 4: return "deposit fixed";
+      case 5: return "deposit jammed";
+      default: break;
+    }
+  }
+  return "deposit " + status.dump();
+}
+
+std::string DeviceWords(const nlohmann::json& status) {
+  if (status.is_number_integer()) {
+    switch (status.get<long>()) {
+      case 0: return "device ok";
+      case 11: return "device empty";
+      case 12: return "device near empty";
+      case 31: return "device jammed";
+      default: break;
+    }
+  }
+  return "device " + status.dump();
+}
+
 // `sim state`: the value in each place the money can be (and what the escrow, the exit and the
 // cash box hold; the stock's own counts are in the JSON form), then the device's states.
 std::string StateText(const nlohmann::json& answer) {
@@ -98,9 +126,11 @@ std::string StateText(const nlohmann::json& answer) {
   if (claimed != answer.end() && claimed->is_boolean() && !claimed->get<bool>()) {
     text += ", not claimed";
   }
-  text += ", deposit " + Field(answer, "depositStatus") + ", device " +
-          Field(answer, "deviceStatus") + ")";
-  return text;
+  auto deposit = answer.find("depositStatus");
+  if (deposit != answer.end()) text += ", " + DepositWords(*deposit);
+  auto device = answer.find("deviceStatus");
+  if (device != answer.end()) text += ", " + DeviceWords(*device);
+  return text + ")";
 }
 
 // A done action's answer: "ok", and what else it tells ("ok  taken 630 [500:1 100:1 10:3]").
@@ -125,12 +155,12 @@ class ReadableOutput final : public Output {
             const Reply& reply) override {
     std::string left = method;
     if (arguments) left += " " + Readable(*arguments);
-    sink_.Line(Columns(left, ReplyText(reply)));
+    Line(Columns(left, ReplyText(reply)));
   }
 
   void EventSent(const Event& event) override {
     if (!event.decoded) {
-      sink_.Line(kEventMark + std::string("undecodable message on ") +
+      Line(kEventMark + std::string("undecodable message on ") +
                  Printable(event.channel) + " (" + std::to_string(event.bytes.size()) +
                  " bytes)");
       return;
@@ -140,7 +170,7 @@ class ReadableOutput final : public Output {
       line += " " + Readable(event.arguments);
     }
     if (event.channel != "torvane") line += " (on " + Printable(event.channel) + ")";
-    sink_.Line(line);
+    Line(line);
   }
 
   void Sim(const std::string& request, const std::string& action,
@@ -148,49 +178,65 @@ class ReadableOutput final : public Output {
     nlohmann::json json = nlohmann::json::parse(answer.json, nullptr, false);
     std::string left = "sim " + request;
     if (json.is_discarded() || !json.is_object()) {
-      sink_.Line(Columns(left, "the simulator's answer is not JSON: " + Printable(answer.json)));
+      Line(Columns(left, "the simulator's answer is not JSON: " + Printable(answer.json)));
       return;
     }
     if (answer.done && action == "state") {
-      sink_.Line(Columns(left, StateText(json)));
+      Line(Columns(left, StateText(json)));
     } else if (answer.done) {
-      sink_.Line(Columns(left, DoneText(json)));
+      Line(Columns(left, DoneText(json)));
     } else {
       auto error = json.find("error");
       std::string why = error != json.end() && error->is_string() ? error->get<std::string>()
                                                                   : answer.json;
-      sink_.Line(Columns(left, "refused: " + why));
+      Line(Columns(left, "refused: " + why));
     }
   }
 
   void LineError(size_t line_number, const std::string& message) override {
-    sink_.Line("line " + std::to_string(line_number) + ": error: " + message);
+    Line("line " + std::to_string(line_number) + ": error: " + message);
   }
 
   void Help(const std::vector<std::string>& lines, const std::string& sim_help_json) override {
-    for (const std::string& line : lines) sink_.Line(line);
+    for (const std::string& line : lines) Line(line);
     if (sim_help_json.empty()) return;
     nlohmann::json json = nlohmann::json::parse(sim_help_json, nullptr, false);
     if (json.is_object()) {
+      Line("Simulator actions:");
       for (const auto& [key, value] : json.items()) {
         if (key == "sim" || key == "ok") continue;
         if (value.is_array()) {
           for (const auto& item : value) {
-            sink_.Line("  sim " + (item.is_string() ? item.get<std::string>() : item.dump()));
+            Line("  sim " + (item.is_string() ? item.get<std::string>() : item.dump()));
           }
         } else if (value.is_string()) {
-          sink_.Line("  " + value.get<std::string>());
+          Line("  " + value.get<std::string>());
         }
       }
       return;
     }
-    sink_.Line("  " + sim_help_json);
+    Line("  " + sim_help_json);
+  }
+
+  // "── TEXT", after a blank line unless it follows another heading or starts the output.
+  void Heading(const std::string& text) override {
+    if (printed_ && !after_heading_) Line("");
+    Line(text.empty() ? std::string() : "\xe2\x94\x80\xe2\x94\x80 " + PrintableBare(text));
+    after_heading_ = true;
   }
 
   void Prompt() override { sink_.Text("torvane> "); }
 
  private:
+  void Line(const std::string& text) {
+    sink_.Line(text);
+    printed_ = true;
+    after_heading_ = false;
+  }
+
   LineSink sink_;
+  bool printed_ = false;
+  bool after_heading_ = false;
 };
 
 }  // namespace

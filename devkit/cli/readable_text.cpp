@@ -80,10 +80,9 @@ bool IsBareKey(const std::string& key) {
   return true;
 }
 
-}  // namespace
-
-std::string Printable(std::string_view text, size_t max_bytes) {
-  std::string out = "\"";
+// Printable's escaping; `quoted` also escapes quotes and backslashes.
+std::string Escaped(std::string_view text, size_t max_bytes, bool quoted) {
+  std::string out;
   size_t i = 0;
   while (i < text.size()) {
     if (max_bytes > 0 && i >= max_bytes) {
@@ -104,8 +103,8 @@ std::string Printable(std::string_view text, size_t max_bytes) {
       continue;
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
+      case '"': out += quoted ? "\\\"" : "\""; break;
+      case '\\': out += quoted ? "\\\\" : "\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
@@ -118,8 +117,16 @@ std::string Printable(std::string_view text, size_t max_bytes) {
     }
     ++i;
   }
-  return out + "\"";
+  return out;
 }
+
+}  // namespace
+
+std::string Printable(std::string_view text, size_t max_bytes) {
+  return "\"" + Escaped(text, max_bytes, true) + "\"";
+}
+
+std::string PrintableBare(std::string_view text) { return Escaped(text, 0, false); }
 
 std::string Readable(const EncodableValue& value) {
   if (std::holds_alternative<std::monostate>(value)) return "null";

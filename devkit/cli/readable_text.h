@@ -16,6 +16,9 @@ namespace torvane_cli {
 // a character and ends in "…" (0: never cut).
 std::string Printable(std::string_view text, size_t max_bytes = 60);
 
+// The same without the quotes (and never cut): text to show as it is, made safe.
+std::string PrintableBare(std::string_view text);
+
 // A value in short form. Map keys that are names are written bare.
 std::string Readable(const flutter::EncodableValue& value);
 

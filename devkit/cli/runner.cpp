@@ -13,7 +13,7 @@ constexpr DWORD kWaitSliceMs = 20;
 
 const std::vector<std::string>& HelpLines() {
   static const std::vector<std::string> lines = {
-      "Lines of a torvane session (one per line; blank lines and # comments are skipped):",
+      "Lines of a torvane session (blank lines and # comments are skipped; ## TEXT is a heading):",
       "  METHOD [JSON]      call METHOD on the channel \"torvane\"; JSON, one value, is its",
       "                     arguments (an object becomes a map); without JSON, no arguments",
       "  sim ACTION ...     act on the simulated cash changer (its actions are listed below)",
@@ -58,6 +58,9 @@ void Runner::RunLine(size_t number, std::string_view text) {
   ParsedLine line = ParseLine(text);
   switch (line.kind) {
     case ParsedLine::Kind::kSkip:
+      break;
+    case ParsedLine::Kind::kHeading:
+      output_->Heading(line.heading);
       break;
     case ParsedLine::Kind::kError:
       Error(number, line.error);

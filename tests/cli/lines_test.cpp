@@ -149,6 +149,19 @@ TEST(Junk, ALongLineWithinTheLimitIsCarriedOut) {
                                   R"("},"reply":{"notImplemented":true}})");
 }
 
+TEST(Headings, AreShownToAPersonAndLeftOutOfJson) {
+  const char script[] = "## Opening\ncheckChangerStatus\n## Closing \"now\"\ncheckChangerStatus\n";
+  RunResult readable = RunTorvane({L"--no-device"}, script);
+  EXPECT_EQ(readable.exit_code, 0u);
+  EXPECT_EQ(readable.out_lines,
+            std::vector<std::string>({"\xe2\x94\x80\xe2\x94\x80 Opening",
+                                      "checkChangerStatus                \xe2\x86\x92 -1", "",
+                                      "\xe2\x94\x80\xe2\x94\x80 Closing \"now\"",
+                                      "checkChangerStatus                \xe2\x86\x92 -1"}));
+  RunResult json_run = RunTorvane({L"--json", L"--no-device"}, script);
+  EXPECT_EQ(json_run.out_lines, std::vector<std::string>({kCheck, kCheck}));
+}
+
 TEST(Wait, PumpsForTheTimeAndPrintsNothing) {
   RunResult run = RunTorvane({L"--json", L"--no-device"}, "wait 150\nwait 0\n");
   EXPECT_EQ(run.exit_code, 0u);

@@ -162,6 +162,13 @@ TEST(Lines, SkipsBlankLinesAndComments) {
   }
 }
 
+TEST(Lines, TwoHashesMakeAHeading) {
+  ParsedLine line = torvane_cli::ParseLine("  ##  Pay the change  ");
+  ASSERT_EQ(line.kind, Kind::kHeading);
+  EXPECT_EQ(line.heading, "Pay the change");
+  EXPECT_EQ(torvane_cli::ParseLine("##").heading, "");
+}
+
 TEST(Lines, CallWithoutArgumentsHasNone) {
   ParsedLine line = torvane_cli::ParseLine("  openCashChanger  ");
   ASSERT_EQ(line.kind, Kind::kCall);

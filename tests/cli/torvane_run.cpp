@@ -95,7 +95,11 @@ RunResult RunTorvane(const std::vector<std::wstring>& arguments, const std::stri
 
   std::wstring command_line = Quoted(options.program);
   for (const std::wstring& argument : arguments) command_line += L" " + Quoted(argument);
-  if (!options.script_on_stdin && !options.no_script) command_line += L" " + Quoted(script_path);
+  if (!options.script_path.empty()) {
+    command_line += L" " + Quoted(options.script_path);
+  } else if (!options.script_on_stdin && !options.no_script) {
+    command_line += L" " + Quoted(script_path);
+  }
 
   HANDLE in = OpenInheritable(options.script_on_stdin ? script_path : empty_path, false);
   HANDLE out = OpenInheritable(out_path, true);

@@ -41,6 +41,8 @@ struct RunOptions {
   bool script_on_stdin = false;
   // No script at all (the arguments are all there is).
   bool no_script = false;
+  // A script file to name instead of the given text.
+  std::wstring script_path;
   DWORD timeout_ms = 60000;
 };
 
