@@ -171,11 +171,17 @@ ParsedLine ParseLine(std::string_view line) {
     parsed.kind = ParsedLine::Kind::kHelp;
     return parsed;
   }
+  if (first.text == "quit") {
+    if (words.size() > 1) return Error("quit: expected nothing after `quit`");
+    ParsedLine parsed;
+    parsed.kind = ParsedLine::Kind::kQuit;
+    return parsed;
+  }
   if (first.text == "wait") return ParseWait(words);
   if (first.text == "sim") return ParseSim(line, first);
   if (IsName(first.text)) return ParseCall(line, first);
-  return Error("expected a method name (letters, digits and _), `sim`, `wait` or `help` at the "
-               "start of the line, got " + Printable(first.text) +
+  return Error("expected a method name (letters, digits and _), `sim`, `wait`, `help` or `quit` "
+               "at the start of the line, got " + Printable(first.text) +
                (first.text.find_first_of("{[\"") != std::string_view::npos
                     ? " (a blank goes between a method and its JSON)"
                     : ""));

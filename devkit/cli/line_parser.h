@@ -5,6 +5,7 @@
 //   wait MS            pump the platform thread for MS milliseconds
 //   wait EVENT [MS]    wait for an event named EVENT, at most MS milliseconds (default 10000)
 //   help               the lines and the simulator's actions
+//   quit               ends the session (the rest of the input is not read)
 // Blank lines and lines whose first non-blank character is '#' are skipped; a line that starts with
 // "##" is a heading, shown to a person (readable output) and left out of JSON. Words are separated
 // by blanks or tabs.
@@ -24,7 +25,7 @@ constexpr uint32_t kDefaultWaitMs = 10000;
 constexpr uint32_t kMaxWaitMs = 3600000;
 
 struct ParsedLine {
-  enum class Kind { kSkip, kHeading, kCall, kSim, kWait, kHelp, kError };
+  enum class Kind { kSkip, kHeading, kCall, kSim, kWait, kHelp, kQuit, kError };
   Kind kind = Kind::kSkip;
 
   // kHeading: the text after "##", without the blanks around it.

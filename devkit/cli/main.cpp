@@ -86,7 +86,7 @@ int Run() {
     Complain(error);
     return kCouldNotStart;
   }
-  if (interactive) sink.Line("torvane: one line at a time; `help` lists them, end of input ends.");
+  if (interactive) sink.Line("torvane: one line at a time; `help` lists them, `quit` ends.");
 
   torvane_cli::Runner runner(session.get(), output.get());
   torvane_cli::LineReader reader(input, torvane_cli::kMaxLineLength);

@@ -21,6 +21,7 @@ const std::vector<std::string>& HelpLines() {
       "  wait EVENT [MS]    wait up to MS milliseconds (default 10000) for an event named EVENT",
       "                     that no earlier wait took",
       "  help               this list",
+      "  quit               end the session (so does the end of the input)",
       "Methods: openCashChanger claimDevice closeCashChanger getPlatformVersion startDeposit",
       "  depositAmount fixDeposit endDeposit depositRepay dispenseChange dispenseCash",
       "  getCashBalance collectAll checkChangerStatus changer_di_status supplyCounts startSupply",
@@ -50,13 +51,18 @@ void Runner::Run(LineReader* reader, bool prompt) {
     // A script saved by a Windows editor may start with a byte-order mark.
     std::string_view text = line;
     if (number == 1 && text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
-    RunLine(number, text);
+    // At a prompt, Ctrl-Z (Windows) or Ctrl-D alone on a line ends the input as well.
+    if (prompt && (text == "\x1a" || text == "\x04")) break;
+    if (!RunLine(number, text)) break;
   }
 }
 
-void Runner::RunLine(size_t number, std::string_view text) {
+bool Runner::RunLine(size_t number, std::string_view text) {
   ParsedLine line = ParseLine(text);
   switch (line.kind) {
+    case ParsedLine::Kind::kQuit:
+      DeliverEvents();
+      return false;
     case ParsedLine::Kind::kSkip:
       break;
     case ParsedLine::Kind::kHeading:
@@ -79,6 +85,7 @@ void Runner::RunLine(size_t number, std::string_view text) {
       break;
   }
   DeliverEvents();
+  return true;
 }
 
 void Runner::Error(size_t number, const std::string& message) {

@@ -27,8 +27,8 @@ class Runner {
   // Runs every line from `reader`; shows the prompt before each when `prompt`.
   void Run(LineReader* reader, bool prompt);
 
-  // Runs one line, numbered `number` in messages.
-  void RunLine(size_t number, std::string_view line);
+  // Runs one line, numbered `number` in messages. False after `quit`.
+  bool RunLine(size_t number, std::string_view line);
 
   // How many lines were errors.
   size_t errors() const { return errors_; }

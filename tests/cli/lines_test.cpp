@@ -187,10 +187,17 @@ TEST(Input, StandardInputIsReadWithoutAPrompt) {
   EXPECT_EQ(run.out_lines, std::vector<std::string>({kCheck, kCheck}));
 }
 
+TEST(Input, QuitEndsTheSession) {
+  RunResult run = RunTorvane({L"--json", L"--no-device"},
+                             "checkChangerStatus\nquit\nno such line\ncheckChangerStatus\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.out;
+  EXPECT_EQ(run.out_lines, std::vector<std::string>({kCheck}));
+}
+
 TEST(Help, ListsEveryKindOfLine) {
   RunResult run = RunTorvane({L"--no-device"}, "help\n");
   EXPECT_EQ(run.exit_code, 0u);
-  for (const char* part : {"METHOD [JSON]", "sim ACTION", "wait MS", "wait EVENT [MS]",
+  for (const char* part : {"METHOD [JSON]", "sim ACTION", "wait MS", "wait EVENT [MS]", "quit",
                            "dispenseChange", "StatusUpdateEvent"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }

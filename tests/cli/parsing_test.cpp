@@ -239,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"RangeJson", "dispenseChange {\"dispense\": 1e999}",
                     "arguments of dispenseChange cannot be sent"},
         BadLineCase{"HelpWithWords", "help me", "expected nothing after `help`"},
+        BadLineCase{"QuitWithWords", "quit now", "expected nothing after `quit`"},
         BadLineCase{"SimAlone", "sim", "expected an action after `sim`"},
         BadLineCase{"SimControlBytes", std::string("sim insert\x01", 11), "expected plain text"},
         BadLineCase{"WaitAlone", "wait", "nothing to wait for"},
