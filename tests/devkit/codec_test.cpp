@@ -190,7 +190,7 @@ TEST(EncodableValueTest, CustomValuesAreEqualOnlyToThemselves) {
   EncodableValue custom = CustomEncodableValue(std::any(5));
   EncodableValue copy = custom;
   EXPECT_EQ(custom, custom);
-  EXPECT_NE(custom, copy);
+  EXPECT_FALSE(custom == copy);
   const auto& wrapped = std::get<CustomEncodableValue>(custom);
   EXPECT_EQ(std::any_cast<int>(static_cast<const std::any&>(wrapped)), 5);
 }

@@ -25,6 +25,7 @@
 #include "app_engine.h"
 #include "engine_driver.h"
 #include "stderr_capture.h"
+#include "stderr_messages.h"
 
 namespace {
 
@@ -189,11 +190,7 @@ TEST(ReplyTest, EachWayOfAnsweringGivesItsReply) {
     MethodReply reply = engine.Call("m", nullptr, "replies");
     std::string messages = capture.Finish();
     EXPECT_EQ(reply, test_case.reply);
-    if (test_case.messages.empty()) {
-      EXPECT_EQ(messages, "");
-    } else {
-      EXPECT_THAT(messages, HasSubstr(test_case.messages));
-    }
+    ExpectMessages(messages, test_case.messages);
   }
 }
 
@@ -428,14 +425,19 @@ TEST(PluginDllTest, MissingDllOrFunctionLoadsNothing) {
   EXPECT_EQ(engine.Call("echo", nullptr, "echo"), MethodReply::NotImplemented());
 }
 
+// The data directory `entry` of `module`'s image.
+const IMAGE_DATA_DIRECTORY& DataDirectoryOf(HMODULE module, int entry) {
+  auto* base = reinterpret_cast<const uint8_t*>(module);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  return nt->OptionalHeader.DataDirectory[entry];
+}
+
 // The functions `module` imports from `dll`, read from its import table.
 std::vector<std::string> ImportsFrom(HMODULE module, const char* dll) {
   std::vector<std::string> names;
   auto* base = reinterpret_cast<const uint8_t*>(module);
-  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_DATA_DIRECTORY& directory = DataDirectoryOf(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
   for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
        entry->Name != 0; ++entry) {
     if (::lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) {
@@ -455,10 +457,7 @@ std::vector<std::string> ImportsFrom(HMODULE module, const char* dll) {
 std::vector<std::string> ExportsOf(HMODULE module) {
   std::vector<std::string> names;
   auto* base = reinterpret_cast<const uint8_t*>(module);
-  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& directory =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const IMAGE_DATA_DIRECTORY& directory = DataDirectoryOf(module, IMAGE_DIRECTORY_ENTRY_EXPORT);
   if (directory.VirtualAddress == 0) {
     return names;
   }

@@ -19,12 +19,12 @@
 
 #include "app_engine.h"
 #include "stderr_capture.h"
+#include "stderr_messages.h"
 
 namespace {
 
 using flutter::EncodableList;
 using flutter::EncodableValue;
-using ::testing::HasSubstr;
 using Bytes = std::vector<uint8_t>;
 
 // Records what is sent and which handlers are installed.
@@ -110,11 +110,7 @@ TEST(MethodChannelTest, InvokeMethodPassesTheDecodedReplyToTheResult) {
                             test_case.reply.size());
     std::string messages = capture.Finish();
     EXPECT_EQ(outcome, test_case.outcome);
-    if (test_case.messages.empty()) {
-      EXPECT_EQ(messages, "");
-    } else {
-      EXPECT_THAT(messages, HasSubstr(test_case.messages));
-    }
+    ExpectMessages(messages, test_case.messages);
   }
 }
 

@@ -269,14 +269,16 @@ HRESULT FakeCashChanger::Fire(DISPID id, DISPPARAMS* params) {
   return outcome;
 }
 
-HRESULT FakeCashChanger::FireDataEvent(long status) {
+HRESULT FakeCashChanger::FireLong(DISPID id, long value) {
   VARIANT arg;
   ::VariantInit(&arg);
   V_VT(&arg) = VT_I4;
-  V_I4(&arg) = status;
+  V_I4(&arg) = value;
   DISPPARAMS params = {&arg, nullptr, 1, 0};
-  return Fire(kDataEventId, &params);
+  return Fire(id, &params);
 }
+
+HRESULT FakeCashChanger::FireDataEvent(long status) { return FireLong(kDataEventId, status); }
 
 HRESULT FakeCashChanger::FireDirectIOEvent(long event_number, long* data, BSTR* string) {
   VARIANT args[3];
@@ -292,12 +294,7 @@ HRESULT FakeCashChanger::FireDirectIOEvent(long event_number, long* data, BSTR* 
 }
 
 HRESULT FakeCashChanger::FireStatusUpdateEvent(long data) {
-  VARIANT arg;
-  ::VariantInit(&arg);
-  V_VT(&arg) = VT_I4;
-  V_I4(&arg) = data;
-  DISPPARAMS params = {&arg, nullptr, 1, 0};
-  return Fire(kStatusUpdateEventId, &params);
+  return FireLong(kStatusUpdateEventId, data);
 }
 
 HRESULT FakeCashChanger::FireEvent(DISPID id, DISPPARAMS* params) { return Fire(id, params); }

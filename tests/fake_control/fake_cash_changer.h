@@ -184,6 +184,8 @@ class FakeCashChanger final : public IDispatch {
   void AddRefInternal();
   void ReleaseInternal();
   HRESULT Fire(DISPID id, DISPPARAMS* params);
+  // An event whose one argument is the VT_I4 `value`.
+  HRESULT FireLong(DISPID id, long value);
 
   std::unique_ptr<FakeState> state_;
 };

@@ -5,12 +5,16 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include <cstdio>
 #include <string>
 
+#include "bstr_content.h"
 #include "fake_cash_changer.h"
+#include "hresult_text.h"
 
 namespace fake {
+
+using torvane_test::Hex;
+using torvane_test::OwnedBstr;
 
 // One COM reference, owned. (Not WRL's ComPtr: mingw-w64's Attach takes a reference of its own,
 // where MSVC's takes over the caller's, so tests using it would count differently.)
@@ -64,13 +68,6 @@ class Ref {
   T* ptr_ = nullptr;
 };
 
-// HRESULTs compared as text, so that a failure shows them in hex.
-inline std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
-}
-
 // For SCOPED_TRACE.
 inline std::string Utf8ForTrace(const wchar_t* text) {
   int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -95,25 +92,6 @@ inline HRESULT CreateAsPlugin(Ref<IDispatch>* control) {
   if (FAILED(hr)) return hr;
   return unknown->QueryInterface(kCashChangerIid, control->OutVoid());
 }
-
-// An owned BSTR for in/out arguments; Reset frees it.
-class OwnedBstr {
- public:
-  explicit OwnedBstr(const wchar_t* text)
-      : value_(text == nullptr ? nullptr : ::SysAllocString(text)) {}
-  ~OwnedBstr() { ::SysFreeString(value_); }
-  OwnedBstr(const OwnedBstr&) = delete;
-  OwnedBstr& operator=(const OwnedBstr&) = delete;
-
-  BSTR* address() { return &value_; }
-  BSTR get() const { return value_; }
-  std::wstring text() const {
-    return value_ == nullptr ? std::wstring() : std::wstring(value_, ::SysStringLen(value_));
-  }
-
- private:
-  BSTR value_;
-};
 
 }  // namespace fake
 

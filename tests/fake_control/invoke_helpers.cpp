@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "members.h"
+
 namespace fake {
 
 // Variant
@@ -50,15 +52,9 @@ HRESULT ExcepInfo::FillIn() {
   return info_.pfnDeferredFillIn(&info_);
 }
 
-std::wstring ExcepInfo::source() const {
-  BSTR text = info_.bstrSource;
-  return text == nullptr ? std::wstring() : std::wstring(text, ::SysStringLen(text));
-}
+std::wstring ExcepInfo::source() const { return BstrText(info_.bstrSource); }
 
-std::wstring ExcepInfo::description() const {
-  BSTR text = info_.bstrDescription;
-  return text == nullptr ? std::wstring() : std::wstring(text, ::SysStringLen(text));
-}
+std::wstring ExcepInfo::description() const { return BstrText(info_.bstrDescription); }
 
 // DispArgs
 

@@ -55,7 +55,7 @@ InvokeCheck CheckInvoke(const Member& member, WORD flags, const DISPPARAMS* para
 std::string Utf8(const wchar_t* text, size_t length);
 // An argument as the call log shows it; `arg` has already passed CheckInvoke.
 std::string ArgText(const VARIANT& arg);
-// The text of the BSTR an argument holds or points at.
+// The whole text of a BSTR, embedded NULs kept; "" for a null BSTR.
 std::wstring BstrText(BSTR text);
 // "DISP_E_TYPEMISMATCH" and the like; 0x%08lX for other values.
 std::string HresultName(HRESULT hr);

@@ -175,7 +175,7 @@ const FlutterDesktopPixelBuffer* CopyPixelBuffer(size_t width, size_t height, vo
 const FlutterDesktopGpuSurfaceDescriptor* ObtainGpuSurface(size_t width,
                                                            size_t height,
                                                            void* user_data) {
-  return static_cast<GpuSurfaceTexture*>(user_data)->obtain_descriptor_callback()(width, height);
+  return static_cast<GpuSurfaceTexture*>(user_data)->ObtainDescriptor(width, height);
 }
 
 void RunUnregisterCallback(void* user_data) {

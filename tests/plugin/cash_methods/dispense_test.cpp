@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "call_lines.h"
 #include "method_case.h"
 #include "plugin_session.h"
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "call_lines.h"
+#include "construction_lines.h"
 #include "event_test_support.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
@@ -32,8 +34,7 @@ TEST(CreationFailure, LeavesAPluginThatOnlyTracesItsListenerCalls) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PluginSession session(c.setup);
-    EXPECT_THAT(session.registration_lines(),
-                ElementsAre("TorvanePlugin construct", "创建 COM 实例失败"));
+    EXPECT_THAT(session.registration_lines(), ElementsAreArray(ConstructionLinesWithoutControl()));
 
     CallOutcome set = session.Call("setEventsListener");
     EXPECT_EQ(set.reply, EmptyReply());

@@ -1,6 +1,5 @@
-// What the event tests share: the trace lines of the plugin's connection, the events an engine
-// received in readable form, bounded waits that pump the platform thread, and a watchdog that ends
-// a test program that hangs.
+// What the event tests share: the events an engine received in readable form, bounded waits that
+// pump the platform thread, and a watchdog that ends a test program that hangs.
 #ifndef TORVANE_TESTS_PLUGIN_EVENTS_EVENT_TEST_SUPPORT_H_
 #define TORVANE_TESTS_PLUGIN_EVENTS_EVENT_TEST_SUPPORT_H_
 
@@ -22,15 +21,6 @@
 #include "plugin_session.h"
 
 namespace torvane_test {
-
-// The lines of a fully connected plugin's construction.
-inline std::vector<std::string> ConnectedConstructionLines() {
-  return {
-      "TorvanePlugin construct", "InitCashChangerEvents",
-      "FindConnectionPoint0",    "pHandler 实现了 _IOPOSCashChangerEvents 接口0",
-      "Advise success: 0",
-  };
-}
 
 // An address as the standard stream prints a pointer value.
 inline std::string PrintedAddress(const void* address) {

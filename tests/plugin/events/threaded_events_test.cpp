@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <flutter/encodable_value.h>
-#include <flutter/method_result_functions.h>
 #include <flutter/plugin_registrar_windows.h>
 
 #include <atomic>
@@ -18,35 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "direct_plugin.h"
 #include "event_test_support.h"
 #include "fake_cash_changer.h"
 #include "stream_capture.h"
-#include "torvane_plugin.h"
 
 namespace torvane_test {
 namespace {
 
 using engine_driver::AppEngine;
 using engine_driver::SentMethodCall;
-
-// A plugin object made on the platform thread, its events sent to `messenger`.
-class DirectPlugin {
- public:
-  explicit DirectPlugin(flutter::BinaryMessenger* messenger)
-      : plugin_(std::make_unique<torvane::TorvanePlugin>()) {
-    plugin_->SendEventsTo(messenger);
-  }
-
-  void Call(const char* method) {
-    plugin_->HandleMethodCall(
-        torvane::MethodCall(method, nullptr),
-        std::make_unique<flutter::MethodResultFunctions<flutter::EncodableValue>>(nullptr, nullptr,
-                                                                                  nullptr));
-  }
-
- private:
-  std::unique_ptr<torvane::TorvanePlugin> plugin_;
-};
 
 const int32_t* Int32Argument(const SentMethodCall& call) {
   return std::get_if<int32_t>(&call.arguments);
@@ -137,7 +116,7 @@ TEST(ThreadedEvents, AWorkerFiresTenThousandEventsWhileThePlatformThreadTogglesT
     step += 200;
     permitted = step + kAhead;
     waits_ended = WaitFired(fired, step, true, pump);
-    plugin->Call("removeEventsListener");
+    plugin->CallWithoutArguments("removeEventsListener");
     collect();
     epoch.store(epoch.load() + 1);
     step += kAhead;
@@ -145,7 +124,7 @@ TEST(ThreadedEvents, AWorkerFiresTenThousandEventsWhileThePlatformThreadTogglesT
     waits_ended = WaitFired(fired, step, toggles % 2 == 0, pump) && waits_ended;
     collect();
     epoch.store(epoch.load() + 1);
-    plugin->Call("setEventsListener");
+    plugin->CallWithoutArguments("setEventsListener");
     attached.store(epoch.load());
     ++toggles;
   }
@@ -288,7 +267,7 @@ TEST(ThreadedEvents, RemovingTheListenerAndDestroyingThePluginWhileAWorkerFires)
     round.waits_ended = PumpUntil([&] { return SentCount(engine) > round.sent_before; }) &&
                         WaitFired(fired, fired.load() + 30, true, pump);
     if (round.remove_first) {
-      plugin->Call("removeEventsListener");
+      plugin->CallWithoutArguments("removeEventsListener");
       round.sent_at_removal = SentCount(engine);
       round.waits_ended = WaitFired(fired, fired.load() + 30, true, pump) && round.waits_ended;
       round.sent_after_removal = SentCount(engine);

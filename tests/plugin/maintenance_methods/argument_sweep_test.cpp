@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "maintenance_test_util.h"
+#include "call_lines.h"
+#include "line_matchers.h"
+#include "one_reply.h"
 #include "plugin_session.h"
 
 namespace torvane_test {
@@ -150,9 +152,8 @@ TEST(ArgumentSweep, EveryUnusableArgumentGetsTheMethodsParamError) {
       ExpectOneReply(outcome);
       EXPECT_EQ(outcome.reply, s.expected->reply);
       EXPECT_THAT(outcome.err_lines,
-                  ElementsAreArray(CallLines(m.method, m.called_line,
-                                             LineMatchers(s.expected->lines.begin(),
-                                                          s.expected->lines.end()))));
+                  ElementsAreArray(
+                      LineMatchers(CallLines(m.method, {m.called_line}), s.expected->lines)));
       EXPECT_THAT(outcome.calls, IsEmpty());
       EXPECT_THAT(outcome.out_lines, IsEmpty());
     }

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance_test_util.h"
+#include "one_reply.h"
 #include "plugin_session.h"
 
 namespace torvane_test {

@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance_test_util.h"
+#include "call_case.h"
+#include "call_lines.h"
+#include "line_matchers.h"
 #include "plugin_session.h"
+#include "without_control_case.h"
 
 namespace torvane_test {
 namespace {
@@ -24,7 +27,6 @@ using flutter::EncodableList;
 using flutter::EncodableValue;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
-using testing::IsEmpty;
 
 // A method that hands its command to DirectIOMethod.
 struct Caller {
@@ -50,8 +52,6 @@ std::vector<Caller> Callers() {
        "1000:2,500:1;10000:1", {"CurrentExit=1"}, {"cashInfo : 1000:2,500:1;10000:1"}},
   };
 }
-
-std::string CalledLine(const std::string& method) { return method + " called 。。"; }
 
 std::string DirectIOCall(const Caller& caller) {
   return "DirectIO(" + std::to_string(caller.command) + ", " + std::to_string(caller.data) +
@@ -91,12 +91,6 @@ TEST(DirectIOMethod, AnswersEveryOutcomeThroughEveryCaller) {
   for (const Caller& caller : Callers()) {
     for (const Outcome& outcome : outcomes) {
       SCOPED_TRACE(std::string(caller.method) + ": " + outcome.name);
-      PluginSession session(ControlSetup::kFake, [&](fake::FakeCashChanger& control) {
-        control.SetResult("DirectIO", outcome.result);
-        control.SetResults("ResultCodeExtended", outcome.extended);
-      });
-      const CallOutcome call = session.Call(caller.method, caller.arguments);
-
       std::vector<std::string> calls = caller.before;
       calls.push_back(DirectIOCall(caller));
       calls.insert(calls.end(), outcome.extended_reads, "ResultCodeExtended");
@@ -107,12 +101,15 @@ TEST(DirectIOMethod, AnswersEveryOutcomeThroughEveryCaller) {
                                   std::to_string(outcome.result)));
       if (outcome.line) lines.push_back(testing::Eq(*outcome.line));
 
-      EXPECT_EQ(call.reply, outcome.reply);
-      EXPECT_EQ(call.calls, calls);
-      EXPECT_THAT(call.err_lines,
-                  ElementsAreArray(CallLines(caller.method, CalledLine(caller.method), lines)));
-      // The four lines are written once, by the DirectIO call itself.
-      EXPECT_EQ(call.out_lines, DirectIOLines(caller.command, caller.data, caller.text));
+      PluginSession session;
+      RunCallCase(session, {caller.method, caller.arguments,
+                            [&](fake::FakeCashChanger& control) {
+                              control.SetResult("DirectIO", outcome.result);
+                              control.SetResults("ResultCodeExtended", outcome.extended);
+                            },
+                            outcome.reply, calls, LineMatchers(EntryLines(caller.method), lines),
+                            // The four lines are written once, by the DirectIO call itself.
+                            DirectIOLines(caller.command, caller.data, caller.text)});
     }
   }
 }
@@ -167,10 +164,9 @@ TEST(DispenseChangeOutside, SelectsTheFirstExitAndSendsTheCountUnchanged) {
     EXPECT_EQ(call.reply, IntegerReply(0));
     EXPECT_THAT(call.calls, ElementsAre("CurrentExit=1", "DirectIO(28, " + n + ", \"\")"));
     EXPECT_THAT(call.err_lines,
-                ElementsAreArray(CallLines("dispenseChangeOutside",
-                                           "dispenseChangeOutside called 。。",
-                                           {"count : " + n, "DirectIOMethod28start 。。",
-                                            "DirectIOMethod28 end 。。 0"})));
+                ElementsAreArray(LineMatchers(
+                    CallLines("dispenseChangeOutside", {"dispenseChangeOutside called 。。"}),
+                    {"count : " + n, "DirectIOMethod28start 。。", "DirectIOMethod28 end 。。 0"})));
     EXPECT_EQ(call.out_lines, DirectIOLines(28, count, ""));
   }
 }
@@ -237,29 +233,14 @@ TEST(DispenseCashOutside, SendsTheCashTextInTheAnsiCodePage) {
 }
 
 TEST(OutsideMode, WithoutControlAnswersNotInitialized) {
-  struct Absent {
-    const char* method;
-    EncodableValue arguments;
-    MethodReply reply;
-  };
-  const std::vector<Absent> cases = {
+  RunWithoutControlCases({
       {"beginDepositOutside", EncodableValue(), NotInitializedError()},
       {"beginCashReturn", EncodableValue(), NotInitializedError()},
       {"dispenseChangeOutside", Args({{"count", Int(3)}}), IntegerReply(-1)},
       {"dispenseChangeOutside", EncodableValue(), IntegerReply(-1)},
       {"dispenseCashOutside", Args({{"cashInfo", Text("1000:1")}}), IntegerReply(-1)},
       {"dispenseCashOutside", EncodableValue(), IntegerReply(-1)},
-  };
-  for (const ControlSetup setup : {ControlSetup::kAbsent, ControlSetup::kRefused}) {
-    PluginSession session(setup);
-    for (const Absent& c : cases) {
-      SCOPED_TRACE(c.method);
-      const CallOutcome call = session.Call(c.method, c.arguments);
-      EXPECT_EQ(call.reply, c.reply);
-      EXPECT_THAT(call.err_lines, ElementsAreArray(CallLines(c.method, CalledLine(c.method))));
-      EXPECT_THAT(call.out_lines, IsEmpty());
-    }
-  }
+  });
 }
 
 }  // namespace

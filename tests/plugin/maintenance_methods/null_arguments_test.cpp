@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <flutter/method_result_functions.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,11 +11,13 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "call_lines.h"
+#include "direct_plugin.h"
 #include "fake_cash_changer.h"
-#include "maintenance_test_util.h"
+#include "line_matchers.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
-#include "torvane_plugin.h"
+#include "plugin/torvane_plugin.h"
 
 namespace torvane_test {
 namespace {
@@ -27,44 +28,32 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
-// The plugin object against a fake control, and what one call to it gave.
-class DirectPlugin {
+// The plugin object against a fake control of its own, or none, with its construction and
+// destruction captured, and what one call to it gave.
+class CapturedPlugin {
  public:
   // With `with_control` false, no control class is registered: the plugin holds no control.
-  explicit DirectPlugin(bool with_control = true) {
+  explicit CapturedPlugin(bool with_control = true) {
     if (with_control) registration_ = std::make_unique<fake::FakeControlRegistration>();
     StreamCapture capture;
-    plugin_ = std::make_unique<torvane::TorvanePlugin>();
+    direct_ = std::make_unique<DirectPlugin>();
     capture.Stop();
     if (registration_) control().ClearCalls();
   }
 
-  ~DirectPlugin() {
+  ~CapturedPlugin() {
     StreamCapture capture;
-    plugin_.reset();
+    direct_.reset();
   }
 
   fake::FakeCashChanger& control() { return *registration_->Created(0); }
-  torvane::TorvanePlugin& plugin() { return *plugin_; }
-
-  // A result object that records its answers.
-  std::unique_ptr<flutter::MethodResult<EncodableValue>> Result() {
-    return std::make_unique<flutter::MethodResultFunctions<EncodableValue>>(
-        [this](const EncodableValue* value) {
-          replies_.push_back(MethodReply::Success(value ? *value : EncodableValue()));
-        },
-        [this](const std::string& code, const std::string& message,
-               const EncodableValue* details) {
-          replies_.push_back(MethodReply::Error(code, message,
-                                                details ? *details : EncodableValue()));
-        },
-        [this]() { replies_.push_back(MethodReply::NotImplemented()); });
-  }
+  torvane::TorvanePlugin& plugin() { return direct_->plugin(); }
+  std::unique_ptr<flutter::MethodResult<EncodableValue>> Result() { return direct_->Result(); }
 
   // Runs `body` with the streams captured and the fake's log cleared.
   template <typename Body>
   CallOutcome Run(Body body) {
-    replies_.clear();
+    direct_->TakeReplies();
     if (registration_) control().ClearCalls();
     CallOutcome outcome;
     {
@@ -75,22 +64,20 @@ class DirectPlugin {
       outcome.out_lines = capture.OutLines();
     }
     if (registration_) outcome.calls = control().Calls();
-    EXPECT_EQ(replies_.size(), 1u) << "replies";
-    if (!replies_.empty()) outcome.reply = replies_.front();
+    const std::vector<MethodReply> replies = direct_->TakeReplies();
+    EXPECT_EQ(replies.size(), 1u) << "replies";
+    if (!replies.empty()) outcome.reply = replies.front();
     return outcome;
   }
 
   // `method` with a null arguments pointer.
   CallOutcome CallWithoutArguments(const std::string& method) {
-    return Run([&] {
-      plugin_->HandleMethodCall(torvane::MethodCall(method, nullptr), Result());
-    });
+    return Run([&] { direct_->CallWithoutArguments(method); });
   }
 
  private:
   std::unique_ptr<fake::FakeControlRegistration> registration_;
-  std::unique_ptr<torvane::TorvanePlugin> plugin_;
-  std::vector<MethodReply> replies_;
+  std::unique_ptr<DirectPlugin> direct_;
 };
 
 TEST(NullArguments, EachMethodThatReadsArgumentsAnswersItsOwnWay) {
@@ -115,14 +102,13 @@ TEST(NullArguments, EachMethodThatReadsArgumentsAnswersItsOwnWay) {
       {"dispenseCashOutside", "dispenseCashOutside called 。。", {}, IntegerReply(-1)},
       {"dispenseChangeOutside", "dispenseChangeOutside called 。。", {}, IntegerReply(-1)},
   };
-  DirectPlugin direct;
+  CapturedPlugin direct;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     const CallOutcome outcome = direct.CallWithoutArguments(c.method);
     EXPECT_EQ(outcome.reply, c.reply);
     EXPECT_THAT(outcome.err_lines,
-                ElementsAreArray(CallLines(c.method, c.called_line,
-                                           LineMatchers(c.lines.begin(), c.lines.end()))));
+                ElementsAreArray(LineMatchers(CallLines(c.method, {c.called_line}), c.lines)));
     EXPECT_THAT(outcome.calls, IsEmpty());
     EXPECT_THAT(outcome.out_lines, IsEmpty());
   }
@@ -142,7 +128,7 @@ TEST(NullArguments, MethodsThatTakeNoArgumentsRunAsUsual) {
       {"beginDepositOutside", {"DirectIO(27, 0, \"\")"}},
       {"beginCashReturn", {"DirectIO(30, 0, \"\")"}},
   };
-  DirectPlugin direct;
+  CapturedPlugin direct;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     const CallOutcome outcome = direct.CallWithoutArguments(c.method);
@@ -153,10 +139,10 @@ TEST(NullArguments, MethodsThatTakeNoArgumentsRunAsUsual) {
 
 // A null string reaches the control as a null BSTR and prints as empty text.
 TEST(NullString, DirectIOMethodPassesItAndPrintsItEmpty) {
-  DirectPlugin direct;
+  CapturedPlugin direct;
   direct.control().SetResult("DirectIO", 0);
   const CallOutcome outcome = direct.Run([&] {
-    direct.plugin().DirectIOMethod(direct.Result(), 26, 5, nullptr);
+    direct.plugin().DirectIOMethod(direct.Result(), 26, 5, torvane::UniqueBstr());
   });
   EXPECT_EQ(outcome.reply, IntegerReply(0));
   EXPECT_THAT(outcome.calls, ElementsAre("DirectIO(26, 5, null)"));
@@ -168,9 +154,10 @@ TEST(NullString, DirectIOMethodPassesItAndPrintsItEmpty) {
 // Without a control, the routine fails at DirectIO itself, before the four lines are written,
 // and answers the failure.
 TEST(NullString, DirectIOMethodWithoutControlAnswersTheFailure) {
-  DirectPlugin direct(false);
+  CapturedPlugin direct(false);
   const CallOutcome outcome = direct.Run([&] {
-    direct.plugin().DirectIOMethod(direct.Result(), 19, 0, ::SysAllocString(L""));
+    direct.plugin().DirectIOMethod(direct.Result(), 19, 0,
+                                   torvane::UniqueBstr(::SysAllocString(L"")));
   });
   EXPECT_EQ(outcome.reply, ComErrorReply("DirectIO", E_POINTER));
   EXPECT_THAT(outcome.err_lines, ElementsAre("DirectIOMethod19start 。。"));

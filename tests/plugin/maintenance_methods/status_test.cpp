@@ -8,48 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "maintenance_test_util.h"
+#include "line_matchers.h"
+#include "method_case.h"
 #include "plugin_session.h"
+#include "without_control_case.h"
 
 namespace torvane_test {
 namespace {
 
-using engine_driver::MethodReply;
 using flutter::EncodableList;
 using flutter::EncodableValue;
-using testing::ElementsAreArray;
-using testing::IsEmpty;
-
-struct MethodCase {
-  const char* name;
-  const char* method;
-  EncodableValue arguments;  // a null value: the call carries no arguments
-  PluginSession::Script script;
-  std::vector<std::string> calls;
-  MethodReply reply;
-  // Standard error lines after the method's "called" line.
-  LineMatchers lines;
-  std::vector<std::string> out_lines;
-};
-
-// The "called" line of each method of this file.
-std::string CalledLine(const std::string& method) {
-  if (method == "supplyCounts") return "getSupplyCounts called 。。";
-  return method + " called 。。";
-}
-
-void RunCases(const std::vector<MethodCase>& cases) {
-  for (const MethodCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    PluginSession session(ControlSetup::kFake, c.script);
-    const CallOutcome outcome = session.Call(c.method, c.arguments);
-    EXPECT_EQ(outcome.reply, c.reply);
-    EXPECT_EQ(outcome.calls, c.calls);
-    EXPECT_THAT(outcome.err_lines, ElementsAreArray(CallLines(c.method, CalledLine(c.method),
-                                                              c.lines)));
-    EXPECT_EQ(outcome.out_lines, c.out_lines);
-  }
-}
 
 PluginSession::Script Returns(const char* member, long value) {
   return [member, value](fake::FakeCashChanger& control) { control.SetResult(member, value); };
@@ -264,13 +232,7 @@ TEST(ErrorRestore, AnswersTheExtendedCodeOfAFailedClearInput) {
 }
 
 TEST(StatusMethods, WithoutControlAnswerNotInitialized) {
-  struct Absent {
-    const char* method;
-    EncodableValue arguments;
-    MethodReply reply;
-    LineMatchers lines;
-  };
-  const std::vector<Absent> cases = {
+  RunWithoutControlCases({
       {"checkChangerStatus", EncodableValue(), IntegerReply(-1),
        {"Cash Changer not initialized"}},
       {"changer_di_status", Args({{"pData", Int(0)}}), NotInitializedError(), {}},
@@ -281,18 +243,7 @@ TEST(StatusMethods, WithoutControlAnswerNotInitialized) {
       {"countClear", EncodableValue(), NotInitializedError(), {}},
       {"reset", EncodableValue(), NotInitializedError(), {}},
       {"errorRestore", EncodableValue(), NotInitializedError(), {}},
-  };
-  for (const ControlSetup setup : {ControlSetup::kAbsent, ControlSetup::kRefused}) {
-    PluginSession session(setup);
-    for (const Absent& c : cases) {
-      SCOPED_TRACE(c.method);
-      const CallOutcome outcome = session.Call(c.method, c.arguments);
-      EXPECT_EQ(outcome.reply, c.reply);
-      EXPECT_THAT(outcome.err_lines,
-                  ElementsAreArray(CallLines(c.method, CalledLine(c.method), c.lines)));
-      EXPECT_THAT(outcome.out_lines, IsEmpty());
-    }
-  }
+  });
 }
 
 }  // namespace

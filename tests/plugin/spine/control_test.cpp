@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "device/cash_changer_control.h"
+#include "bstr_content.h"
 #include "device/control_error.h"
 #include "fake_cash_changer.h"
-#include "spine_test_util.h"
+#include "hresult_text.h"
 #include "stream_capture.h"
 
 namespace torvane_test {
@@ -27,10 +28,6 @@ using torvane::ControlError;
 using ::testing::IsEmpty;
 
 using MemberCall = std::function<long(CashChangerControl&)>;
-
-std::wstring TextOf(BSTR text) {
-  return text == nullptr ? std::wstring() : std::wstring(text, ::SysStringLen(text));
-}
 
 std::wstring DescriptionOf(const _com_error& error) {
   const _bstr_t description = error.Description();
@@ -92,30 +89,14 @@ std::vector<MemberCase> EveryMember() {
       {"DirectIO",
        [](CashChangerControl& c) {
          long data = 0;
-         BSTR text = ::SysAllocString(L"");
-         long code = 0;
-         try {
-           code = c.DirectIO(18, &data, &text);
-         } catch (...) {
-           ::SysFreeString(text);
-           throw;
-         }
-         ::SysFreeString(text);
-         return code;
+         OwnedBstr text(L"");
+         return c.DirectIO(18, &data, text.address());
        }},
       {"ReadCashCounts",
        [](CashChangerControl& c) {
-         BSTR counts = nullptr;
+         OwnedBstr counts(nullptr);
          VARIANT_BOOL discrepancy = VARIANT_FALSE;
-         long code = 0;
-         try {
-           code = c.ReadCashCounts(&counts, &discrepancy);
-         } catch (...) {
-           ::SysFreeString(counts);
-           throw;
-         }
-         ::SysFreeString(counts);
-         return code;
+         return c.ReadCashCounts(counts.address(), &discrepancy);
        }},
       {"DispenseCash",
        [](CashChangerControl& c) {

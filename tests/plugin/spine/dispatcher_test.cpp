@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "call_case.h"
+#include "call_lines.h"
 #include "fake_cash_changer.h"
+#include "one_reply.h"
 #include "plugin_session.h"
-#include "spine_test_util.h"
 
 namespace torvane_test {
 namespace {
@@ -26,13 +28,6 @@ constexpr char kOpenFailed[] = "開局処理に失敗しました。接続状態
 // An HRESULT a control reports for a device fault (facility ITF).
 const HRESULT kDeviceFault = static_cast<HRESULT>(0x80040155);
 const HRESULT kOtherFault = static_cast<HRESULT>(0x8004D001);
-
-// Checks that the call got exactly one reply: a reply arrived and the wrapper saw no second one
-// and no missing one.
-void ExpectOneReply(const CallOutcome& outcome) {
-  EXPECT_NE(outcome.reply.kind, MethodReply::Kind::kNoReply);
-  EXPECT_THAT(WrapperWarnings(outcome.err_lines), IsEmpty());
-}
 
 TEST(Dispatcher, NamesOutsideTheTableAreNotImplementedAndTracedAsReceived) {
   struct Case {
@@ -168,18 +163,13 @@ void RunFailureCases(const std::vector<FailureCase>& cases) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.label);
     PluginSession session(ControlSetup::kFake);
-    session.control().SetResult("FixDeposit", 7);
-    if (c.script) c.script(session.control());
-
-    const CallOutcome outcome = session.Call(c.method, c.arguments);
-    ExpectOneReply(outcome);
-    EXPECT_EQ(outcome.reply, c.reply);
-    std::vector<std::string> expected_lines = CallLines(c.method);
-    expected_lines.insert(expected_lines.end(), c.lines.begin(), c.lines.end());
-    EXPECT_EQ(outcome.err_lines, expected_lines);
-    EXPECT_EQ(outcome.out_lines, c.out_lines);
-    EXPECT_EQ(outcome.calls, c.calls);
-    EXPECT_THAT(session.control().Rejections(), IsEmpty());
+    RunCallCase(session, {c.method, c.arguments,
+                          [&c](fake::FakeCashChanger& fake) {
+                            fake.SetResult("FixDeposit", 7);
+                            if (c.script) c.script(fake);
+                          },
+                          c.reply, c.calls, LineMatchers(CallLines(c.method), c.lines),
+                          c.out_lines});
 
     const CallOutcome next = session.Call("fixDeposit");
     ExpectOneReply(next);

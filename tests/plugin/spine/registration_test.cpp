@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "call_lines.h"
+#include "construction_lines.h"
 #include "fake_cash_changer.h"
 #include "plugin_session.h"
-#include "spine_test_util.h"
 #include "stream_capture.h"
 
 namespace torvane_test {
@@ -22,30 +23,6 @@ using engine_driver::AppEngine;
 using engine_driver::MethodReply;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// What a plugin writes while it is constructed against a control that connects.
-const std::vector<std::string> kConnectedConstruction = {
-    "TorvanePlugin construct",
-    "InitCashChangerEvents",
-    "FindConnectionPoint0",
-    "pHandler 实现了 _IOPOSCashChangerEvents 接口0",
-    "Advise success: 0",
-};
-
-// What a plugin writes while it is constructed without a control.
-const std::vector<std::string> kConstructionWithoutControl = {
-    "TorvanePlugin construct",
-    "创建 COM 实例失败",
-};
-
-// Loads and registers the plugin DLL with `engine`; returns what it wrote to standard error.
-std::vector<std::string> Register(AppEngine& engine) {
-  StreamCapture capture;
-  const HMODULE module = engine.LoadPlugin();
-  capture.Stop();
-  EXPECT_NE(module, nullptr) << "torvane_plugin.dll did not load and register";
-  return capture.ErrLines();
-}
 
 // One call on `engine`; the reply and the lines written to standard error.
 struct EngineCall {
@@ -66,7 +43,7 @@ TEST(Registration, OnceConstructsOnePluginThatAnswersFromItsControl) {
   PluginSession session(ControlSetup::kFake,
                         [](fake::FakeCashChanger& fake) { fake.SetResult("ClaimDevice", 23); });
 
-  EXPECT_EQ(session.registration_lines(), kConnectedConstruction);
+  EXPECT_EQ(session.registration_lines(), ConnectedConstructionLines());
   EXPECT_EQ(session.control().AdvisedSinkCount(), 1u);
 
   const CallOutcome outcome = session.Call("claimDevice");
@@ -80,10 +57,10 @@ TEST(Registration, TwoEnginesEachCallReachesTheEnginesOwnPlugin) {
   fake::FakeControlRegistration registration;
   registration.Next().SetResult("ClaimDevice", 11);
   AppEngine first;
-  EXPECT_EQ(Register(first), kConnectedConstruction);
+  EXPECT_EQ(RegisterPlugin(first), ConnectedConstructionLines());
   registration.Next().SetResult("ClaimDevice", 22);
   AppEngine second;
-  EXPECT_EQ(Register(second), kConnectedConstruction);
+  EXPECT_EQ(RegisterPlugin(second), ConnectedConstructionLines());
 
   // Two plugin objects, each with a control of its own.
   ASSERT_EQ(registration.CreatedCount(), 2u);
@@ -133,9 +110,9 @@ TEST(Registration, TwiceWithTheSameRegistrarTheNewerPluginAnswersAndBothGoWithTh
   fake::FakeControlRegistration registration;
   AppEngine engine;
   registration.Next().SetResult("ClaimDevice", 11);
-  EXPECT_EQ(Register(engine), kConnectedConstruction);
+  EXPECT_EQ(RegisterPlugin(engine), ConnectedConstructionLines());
   registration.Next().SetResult("ClaimDevice", 22);
-  EXPECT_EQ(Register(engine), kConnectedConstruction);
+  EXPECT_EQ(RegisterPlugin(engine), ConnectedConstructionLines());
 
   ASSERT_EQ(registration.CreatedCount(), 2u);
   fake::FakeCashChanger& earlier = *registration.Created(0);
@@ -195,7 +172,7 @@ TEST(Registration, WithoutAControlThePluginIsRegisteredAndAnswersNotInitialized)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PluginSession session(c.setup, c.script);
-    EXPECT_EQ(session.registration_lines(), kConstructionWithoutControl);
+    EXPECT_EQ(session.registration_lines(), ConstructionLinesWithoutControl());
 
     const CallOutcome version = session.Call("getPlatformVersion");
     EXPECT_EQ(version.reply, platform_version);

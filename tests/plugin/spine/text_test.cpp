@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bstr_content.h"
+#include "one_reply.h"
 #include "plugin_session.h"
-#include "spine_test_util.h"
 #include "stream_capture.h"
 #include "text/bstr_text.h"
 
@@ -29,10 +30,6 @@ using ::testing::IsEmpty;
 // Text with an embedded NUL: a counts text, NUL, and more.
 const std::wstring kWideWithNul(L"10:1\0" L"50:2", 9);
 const std::string kNarrowWithNul("10:1\0" "50:2", 9);
-
-std::wstring TextOf(BSTR text) {
-  return text == nullptr ? std::wstring() : std::wstring(text, ::SysStringLen(text));
-}
 
 BSTR NewBstr(const std::wstring& text) {
   return ::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -148,7 +145,7 @@ TEST_F(TextTest, BstrToStringConvertsInTheAnsiCodePageUpToTheFirstNul) {
       ASSERT_NE(text, nullptr);
     }
     StreamCapture capture;
-    const std::string converted = BstrToString(text);  // takes the BSTR over
+    const std::string converted = BstrToString(torvane::UniqueBstr(text));  // takes it over
     capture.Stop();
     EXPECT_EQ(Escaped(converted), Escaped(c.expected));
     EXPECT_EQ(capture.err(), "");
@@ -212,10 +209,9 @@ TEST_F(TextTest, Utf8ToBstrConvertsEveryByteAsUtf8) {
     const torvane::Utf8ToBstrResult converted = Utf8ToBstr(c.text);
     capture.Stop();
     EXPECT_EQ(converted.status, Utf8ToBstrStatus::kOk);
-    EXPECT_EQ(TextOf(converted.bstr), c.expected);
-    EXPECT_EQ(::SysStringLen(converted.bstr), c.expected.size());
+    EXPECT_EQ(TextOf(converted.bstr.Get()), c.expected);
+    EXPECT_EQ(::SysStringLen(converted.bstr.Get()), c.expected.size());
     EXPECT_EQ(capture.err(), "");
-    ::SysFreeString(converted.bstr);
   }
 }
 

@@ -21,14 +21,7 @@ PluginSession::PluginSession(ControlSetup setup, const Script& script) {
         fake::FakeControlRegistration::Mode::kRefusesCreation);
   }
   engine_ = std::make_unique<engine_driver::AppEngine>();
-  HMODULE module = nullptr;
-  {
-    StreamCapture capture;
-    module = engine_->LoadPlugin();
-    capture.Stop();
-    registration_lines_ = capture.ErrLines();
-  }
-  EXPECT_NE(module, nullptr) << "torvane_plugin.dll did not load and register";
+  registration_lines_ = RegisterPlugin(*engine_);
   if (has_control()) {
     control().ClearCalls();
     control().ClearReleaseLog();
@@ -80,12 +73,12 @@ std::vector<std::string> PluginSession::DestroyPlugin() {
   return capture.ErrLines();
 }
 
-std::vector<std::string> CallLines(const std::string& method,
-                                   std::initializer_list<std::string> more) {
-  std::vector<std::string> lines = {"TorvanePlugin::HandleMethodCall",
-                                    "method_call.method_name() = " + method};
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
+std::vector<std::string> RegisterPlugin(engine_driver::AppEngine& engine) {
+  StreamCapture capture;
+  const HMODULE module = engine.LoadPlugin();
+  capture.Stop();
+  EXPECT_NE(module, nullptr) << "torvane_plugin.dll did not load and register";
+  return capture.ErrLines();
 }
 
 std::vector<std::string> DirectIOLines(long command, long data, const std::string& text) {

@@ -69,10 +69,10 @@ class PluginSession {
   std::vector<std::string> registration_lines_;
 };
 
-// The standard-error lines of one call: the dispatcher's two entry lines for `method`, then
-// `more`.
-std::vector<std::string> CallLines(const std::string& method,
-                                   std::initializer_list<std::string> more = {});
+// Loads and registers the plugin DLL with `engine` (failing the test when it does not load and
+// register), and returns the lines it wrote to standard error meanwhile.
+std::vector<std::string> RegisterPlugin(engine_driver::AppEngine& engine);
+
 // The four standard-output lines written before each DirectIO with these arguments.
 std::vector<std::string> DirectIOLines(long command, long data, const std::string& text);
 

@@ -1,3 +1,4 @@
+// The control's creation and its typed members, each one late-bound call by name (see the header).
 #include "device/cash_changer_control.h"
 
 #include <oleauto.h>
@@ -10,36 +11,10 @@
 namespace torvane {
 namespace {
 
-struct MemberName {
-  const wchar_t* wide;
-  const char* narrow;
-};
-
-// In the order of CashChangerControl::Member.
-constexpr MemberName kMemberNames[] = {
-    {L"OpenResult", "OpenResult"},
-    {L"Claimed", "Claimed"},
-    {L"DeviceEnabled", "DeviceEnabled"},
-    {L"FreezeEvents", "FreezeEvents"},
-    {L"DataEventEnabled", "DataEventEnabled"},
-    {L"ResultCode", "ResultCode"},
-    {L"ResultCodeExtended", "ResultCodeExtended"},
-    {L"CurrentExit", "CurrentExit"},
-    {L"DepositAmount", "DepositAmount"},
-    {L"Open", "Open"},
-    {L"ClaimDevice", "ClaimDevice"},
-    {L"ReleaseDevice", "ReleaseDevice"},
-    {L"Close", "Close"},
-    {L"CheckHealth", "CheckHealth"},
-    {L"DirectIO", "DirectIO"},
-    {L"ReadCashCounts", "ReadCashCounts"},
-    {L"DispenseCash", "DispenseCash"},
-    {L"DispenseChange", "DispenseChange"},
-    {L"BeginDeposit", "BeginDeposit"},
-    {L"FixDeposit", "FixDeposit"},
-    {L"ClearInput", "ClearInput"},
-    {L"EndDeposit", "EndDeposit"},
-};
+// Raises the failure of a call of `member`.
+[[noreturn]] void RaiseFor(ControlMember member, HRESULT hr, IErrorInfo* info = nullptr) {
+  RaiseControlError(NameOf(member).narrow, hr, info);
+}
 
 // Frees the strings a control may have put into an EXCEPINFO.
 void ClearExcepInfo(EXCEPINFO& info) {
@@ -146,41 +121,23 @@ class ScopedVariant {
 
 }  // namespace
 
-CashChangerControl::~CashChangerControl() { Reset(); }
-
-CashChangerControl::CashChangerControl(CashChangerControl&& other) noexcept
-    : control_(std::exchange(other.control_, nullptr)),
-      dispids_(other.dispids_),
-      looked_up_(std::exchange(other.looked_up_, {})) {}
-
-CashChangerControl& CashChangerControl::operator=(CashChangerControl&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    control_ = std::exchange(other.control_, nullptr);
-    dispids_ = other.dispids_;
-    looked_up_ = std::exchange(other.looked_up_, {});
-  }
-  return *this;
-}
-
 CashChangerControl CashChangerControl::Create() {
-  IUnknown* unknown = nullptr;
+  Microsoft::WRL::ComPtr<IUnknown> unknown;
   if (FAILED(::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                reinterpret_cast<void**>(&unknown)))) {
+                                reinterpret_cast<void**>(unknown.GetAddressOf())))) {
     return CashChangerControl();
   }
-  IOPOSCashChanger* control = nullptr;
-  if (FAILED(::OleRun(unknown)) ||
+  Microsoft::WRL::ComPtr<IOPOSCashChanger> control;
+  if (FAILED(::OleRun(unknown.Get())) ||
       FAILED(unknown->QueryInterface(__uuidof(IOPOSCashChanger),
-                                     reinterpret_cast<void**>(&control)))) {
-    control = nullptr;
+                                     reinterpret_cast<void**>(control.GetAddressOf())))) {
+    return CashChangerControl();
   }
-  unknown->Release();
-  return CashChangerControl(control);
+  return CashChangerControl(std::move(control));
 }
 
 void CashChangerControl::Reset() {
-  if (control_ != nullptr) std::exchange(control_, nullptr)->Release();
+  control_.Reset();
   looked_up_ = {};
 }
 
@@ -191,27 +148,27 @@ HRESULT CashChangerControl::QueryInterface(REFIID iid, void** object) const {
   return control_->QueryInterface(iid, object);
 }
 
-void CashChangerControl::RequireControl(Member member) const {
+void CashChangerControl::RequireControl(ControlMember member) const {
   if (control_ == nullptr) {
-    RaiseControlError(kMemberNames[static_cast<size_t>(member)].narrow, E_POINTER);
+    RaiseFor(member, E_POINTER);
   }
 }
 
-DISPID CashChangerControl::Lookup(Member member) {
+DISPID CashChangerControl::Lookup(ControlMember member) {
   const size_t index = static_cast<size_t>(member);
   if (!looked_up_[index]) {
-    LPOLESTR name = const_cast<LPOLESTR>(kMemberNames[index].wide);
+    LPOLESTR name = const_cast<LPOLESTR>(NameOf(member).wide);
     DISPID dispid = DISPID_UNKNOWN;
     const HRESULT hr = control_->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &dispid);
-    if (FAILED(hr)) RaiseControlError(kMemberNames[index].narrow, hr);
+    if (FAILED(hr)) RaiseFor(member, hr);
     dispids_[index] = dispid;
     looked_up_[index] = true;
   }
   return dispids_[index];
 }
 
-void CashChangerControl::Invoke(Member member, WORD flags, VARIANTARG* arguments, UINT count,
-                                VARIANT* result) {
+void CashChangerControl::Invoke(ControlMember member, WORD flags, VARIANTARG* arguments,
+                                UINT count, VARIANT* result) {
   RequireControl(member);
   const DISPID dispid = Lookup(member);
   DISPID put_name = DISPID_PROPERTYPUT;
@@ -228,11 +185,10 @@ void CashChangerControl::Invoke(Member member, WORD flags, VARIANTARG* arguments
     ClearExcepInfo(exception);
     return;
   }
-  const char* name = kMemberNames[static_cast<size_t>(member)].narrow;
   if (result != nullptr) ::VariantClear(result);
   if (hr != DISP_E_EXCEPTION) {
     ClearExcepInfo(exception);
-    RaiseControlError(name, hr, ControlErrorInfo(control_));
+    RaiseFor(member, hr, ControlErrorInfo(control_.Get()));
   }
   if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
   hr = exception.scode;
@@ -242,132 +198,132 @@ void CashChangerControl::Invoke(Member member, WORD flags, VARIANTARG* arguments
   }
   IErrorInfo* info = ErrorInfoFrom(exception);
   ClearExcepInfo(exception);
-  RaiseControlError(name, hr, info);
+  RaiseFor(member, hr, info);
 }
 
-long CashChangerControl::CallLong(Member member, WORD flags, VARIANTARG* arguments, UINT count) {
+long CashChangerControl::CallLong(ControlMember member, WORD flags, VARIANTARG* arguments, UINT count) {
   ScopedVariant result;
   Invoke(member, flags, arguments, count, result.get());
   if (V_VT(result.get()) != VT_I4) {
     const HRESULT hr = ::VariantChangeType(result.get(), result.get(), 0, VT_I4);
-    if (FAILED(hr)) RaiseControlError(kMemberNames[static_cast<size_t>(member)].narrow, hr);
+    if (FAILED(hr)) RaiseFor(member, hr);
   }
   return V_I4(result.get());
 }
 
-void CashChangerControl::Put(Member member, VARIANTARG value) {
+void CashChangerControl::Put(ControlMember member, VARIANTARG value) {
   Invoke(member, DISPATCH_PROPERTYPUT, &value, 1, nullptr);
 }
 
 long CashChangerControl::GetOpenResult() {
-  return CallLong(Member::kOpenResult, DISPATCH_PROPERTYGET, nullptr, 0);
+  return CallLong(ControlMember::kOpenResult, DISPATCH_PROPERTYGET, nullptr, 0);
 }
 
 VARIANT_BOOL CashChangerControl::GetClaimed() {
   ScopedVariant result;
-  Invoke(Member::kClaimed, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
+  Invoke(ControlMember::kClaimed, DISPATCH_PROPERTYGET, nullptr, 0, result.get());
   if (V_VT(result.get()) != VT_BOOL) {
     const HRESULT hr = ::VariantChangeType(result.get(), result.get(), 0, VT_BOOL);
-    if (FAILED(hr)) RaiseControlError("Claimed", hr);
+    if (FAILED(hr)) RaiseFor(ControlMember::kClaimed, hr);
   }
   return V_BOOL(result.get());
 }
 
 void CashChangerControl::PutDeviceEnabled(VARIANT_BOOL enabled) {
-  Put(Member::kDeviceEnabled, BoolArgument(enabled));
+  Put(ControlMember::kDeviceEnabled, BoolArgument(enabled));
 }
 
 void CashChangerControl::PutFreezeEvents(VARIANT_BOOL frozen) {
-  Put(Member::kFreezeEvents, BoolArgument(frozen));
+  Put(ControlMember::kFreezeEvents, BoolArgument(frozen));
 }
 
 void CashChangerControl::PutDataEventEnabled(VARIANT_BOOL enabled) {
-  Put(Member::kDataEventEnabled, BoolArgument(enabled));
+  Put(ControlMember::kDataEventEnabled, BoolArgument(enabled));
 }
 
 long CashChangerControl::GetResultCode() {
-  return CallLong(Member::kResultCode, DISPATCH_PROPERTYGET, nullptr, 0);
+  return CallLong(ControlMember::kResultCode, DISPATCH_PROPERTYGET, nullptr, 0);
 }
 
 long CashChangerControl::GetResultCodeExtended() {
-  return CallLong(Member::kResultCodeExtended, DISPATCH_PROPERTYGET, nullptr, 0);
+  return CallLong(ControlMember::kResultCodeExtended, DISPATCH_PROPERTYGET, nullptr, 0);
 }
 
 void CashChangerControl::PutCurrentExit(long exit) {
-  Put(Member::kCurrentExit, LongArgument(exit));
+  Put(ControlMember::kCurrentExit, LongArgument(exit));
 }
 
 long CashChangerControl::GetDepositAmount() {
-  return CallLong(Member::kDepositAmount, DISPATCH_PROPERTYGET, nullptr, 0);
+  return CallLong(ControlMember::kDepositAmount, DISPATCH_PROPERTYGET, nullptr, 0);
 }
 
 long CashChangerControl::Open(BSTR device_name) {
   VARIANTARG arguments[] = {BstrArgument(device_name)};
-  return CallLong(Member::kOpen, DISPATCH_METHOD, arguments, 1);
+  return CallLong(ControlMember::kOpen, DISPATCH_METHOD, arguments, 1);
 }
 
 long CashChangerControl::ClaimDevice(long timeout) {
   VARIANTARG arguments[] = {LongArgument(timeout)};
-  return CallLong(Member::kClaimDevice, DISPATCH_METHOD, arguments, 1);
+  return CallLong(ControlMember::kClaimDevice, DISPATCH_METHOD, arguments, 1);
 }
 
 long CashChangerControl::ReleaseDevice() {
-  return CallLong(Member::kReleaseDevice, DISPATCH_METHOD, nullptr, 0);
+  return CallLong(ControlMember::kReleaseDevice, DISPATCH_METHOD, nullptr, 0);
 }
 
-long CashChangerControl::Close() { return CallLong(Member::kClose, DISPATCH_METHOD, nullptr, 0); }
+long CashChangerControl::Close() { return CallLong(ControlMember::kClose, DISPATCH_METHOD, nullptr, 0); }
 
 long CashChangerControl::CheckHealth(long level) {
   VARIANTARG arguments[] = {LongArgument(level)};
-  return CallLong(Member::kCheckHealth, DISPATCH_METHOD, arguments, 1);
+  return CallLong(ControlMember::kCheckHealth, DISPATCH_METHOD, arguments, 1);
 }
 
 long CashChangerControl::DirectIO(long command, long* data, BSTR* string) {
-  RequireControl(Member::kDirectIO);
-  if (data == nullptr || string == nullptr) RaiseControlError("DirectIO", E_POINTER);
+  RequireControl(ControlMember::kDirectIO);
+  if (data == nullptr || string == nullptr) RaiseFor(ControlMember::kDirectIO, E_POINTER);
   TraceOut("IOPOSCashChanger_1_5 DirectIO");
   TraceOut("Command: ", command);
   TraceOut("pData: ", *data);
   TraceOut("pString: ", *string);
   // Reverse order: the last parameter first.
   VARIANTARG arguments[] = {BstrReference(string), LongReference(data), LongArgument(command)};
-  return CallLong(Member::kDirectIO, DISPATCH_METHOD, arguments, 3);
+  return CallLong(ControlMember::kDirectIO, DISPATCH_METHOD, arguments, 3);
 }
 
 long CashChangerControl::ReadCashCounts(BSTR* cash_counts, VARIANT_BOOL* discrepancy) {
-  RequireControl(Member::kReadCashCounts);
+  RequireControl(ControlMember::kReadCashCounts);
   if (cash_counts == nullptr || discrepancy == nullptr) {
-    RaiseControlError("ReadCashCounts", E_POINTER);
+    RaiseFor(ControlMember::kReadCashCounts, E_POINTER);
   }
   VARIANTARG arguments[] = {BoolReference(discrepancy), BstrReference(cash_counts)};
-  return CallLong(Member::kReadCashCounts, DISPATCH_METHOD, arguments, 2);
+  return CallLong(ControlMember::kReadCashCounts, DISPATCH_METHOD, arguments, 2);
 }
 
 long CashChangerControl::DispenseCash(BSTR cash_counts) {
   VARIANTARG arguments[] = {BstrArgument(cash_counts)};
-  return CallLong(Member::kDispenseCash, DISPATCH_METHOD, arguments, 1);
+  return CallLong(ControlMember::kDispenseCash, DISPATCH_METHOD, arguments, 1);
 }
 
 long CashChangerControl::DispenseChange(long amount) {
   VARIANTARG arguments[] = {LongArgument(amount)};
-  return CallLong(Member::kDispenseChange, DISPATCH_METHOD, arguments, 1);
+  return CallLong(ControlMember::kDispenseChange, DISPATCH_METHOD, arguments, 1);
 }
 
 long CashChangerControl::BeginDeposit() {
-  return CallLong(Member::kBeginDeposit, DISPATCH_METHOD, nullptr, 0);
+  return CallLong(ControlMember::kBeginDeposit, DISPATCH_METHOD, nullptr, 0);
 }
 
 long CashChangerControl::FixDeposit() {
-  return CallLong(Member::kFixDeposit, DISPATCH_METHOD, nullptr, 0);
+  return CallLong(ControlMember::kFixDeposit, DISPATCH_METHOD, nullptr, 0);
 }
 
 long CashChangerControl::ClearInput() {
-  return CallLong(Member::kClearInput, DISPATCH_METHOD, nullptr, 0);
+  return CallLong(ControlMember::kClearInput, DISPATCH_METHOD, nullptr, 0);
 }
 
 long CashChangerControl::EndDeposit(long success) {
   VARIANTARG arguments[] = {LongArgument(success)};
-  return CallLong(Member::kEndDeposit, DISPATCH_METHOD, arguments, 1);
+  return CallLong(ControlMember::kEndDeposit, DISPATCH_METHOD, arguments, 1);
 }
 
 }  // namespace torvane

@@ -14,10 +14,13 @@
 #include <windows.h>
 #include <oaidl.h>
 
+#include <wrl/client.h>
+
 #include <array>
-#include <cstddef>
+#include <utility>
 
 #include "device/control_interfaces.h"
+#include "device/control_members.h"
 
 namespace torvane {
 
@@ -25,10 +28,10 @@ class CashChangerControl {
  public:
   // An empty control: every member raises E_POINTER.
   CashChangerControl() = default;
-  ~CashChangerControl();
+  ~CashChangerControl() = default;
 
-  CashChangerControl(CashChangerControl&& other) noexcept;
-  CashChangerControl& operator=(CashChangerControl&& other) noexcept;
+  CashChangerControl(CashChangerControl&& other) noexcept = default;
+  CashChangerControl& operator=(CashChangerControl&& other) noexcept = default;
   CashChangerControl(const CashChangerControl&) = delete;
   CashChangerControl& operator=(const CashChangerControl&) = delete;
 
@@ -74,45 +77,21 @@ class CashChangerControl {
   long EndDeposit(long success);
 
  private:
-  enum class Member : size_t {
-    kOpenResult,
-    kClaimed,
-    kDeviceEnabled,
-    kFreezeEvents,
-    kDataEventEnabled,
-    kResultCode,
-    kResultCodeExtended,
-    kCurrentExit,
-    kDepositAmount,
-    kOpen,
-    kClaimDevice,
-    kReleaseDevice,
-    kClose,
-    kCheckHealth,
-    kDirectIO,
-    kReadCashCounts,
-    kDispenseCash,
-    kDispenseChange,
-    kBeginDeposit,
-    kFixDeposit,
-    kClearInput,
-    kEndDeposit,
-    kCount,
-  };
+  explicit CashChangerControl(Microsoft::WRL::ComPtr<IOPOSCashChanger> control)
+      : control_(std::move(control)) {}
 
-  explicit CashChangerControl(IOPOSCashChanger* control) : control_(control) {}
-
-  void RequireControl(Member member) const;
-  DISPID Lookup(Member member);
+  void RequireControl(ControlMember member) const;
+  DISPID Lookup(ControlMember member);
   // One Invoke with `arguments` already in reverse order; the result VARIANT goes to `result`
   // (null for a property put).
-  void Invoke(Member member, WORD flags, VARIANTARG* arguments, UINT count, VARIANT* result);
-  long CallLong(Member member, WORD flags, VARIANTARG* arguments, UINT count);
-  void Put(Member member, VARIANTARG value);
+  void Invoke(ControlMember member, WORD flags, VARIANTARG* arguments, UINT count,
+              VARIANT* result);
+  long CallLong(ControlMember member, WORD flags, VARIANTARG* arguments, UINT count);
+  void Put(ControlMember member, VARIANTARG value);
 
-  IOPOSCashChanger* control_ = nullptr;
-  std::array<DISPID, static_cast<size_t>(Member::kCount)> dispids_{};
-  std::array<bool, static_cast<size_t>(Member::kCount)> looked_up_{};
+  Microsoft::WRL::ComPtr<IOPOSCashChanger> control_;
+  std::array<DISPID, kControlMemberCount> dispids_{};
+  std::array<bool, kControlMemberCount> looked_up_{};
 };
 
 }  // namespace torvane

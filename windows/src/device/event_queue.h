@@ -17,19 +17,9 @@
 #include <functional>
 #include <mutex>
 
-namespace torvane {
+#include "device/device_event.h"
 
-// One device event with the values it carried when it was fired.
-struct DeviceEvent {
-  enum class Kind { kData, kDirectIO, kStatusUpdate };
-  Kind kind;
-  // The data event's Status, the DirectIO event's EventNumber, or the status update's Data.
-  long value;
-  // DirectIO only: the value behind pData, and the two references as they were passed.
-  long data;
-  const void* data_address;
-  const void* string_address;
-};
+namespace torvane {
 
 class EventQueue {
  public:

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "torvane_plugin.h"
+#include "plugin/torvane_plugin.h"
 
 namespace torvane {
 namespace {
@@ -26,15 +26,17 @@ void TorvanePlugin::RegisterWithRegistrar(flutter::PluginRegistrarWindows* regis
   channel_slot = std::make_unique<flutter::MethodChannel<flutter::EncodableValue>>(
       registrar->messenger(), "torvane", &codec);
 
-  auto* plugin = new TorvanePlugin();
+  auto plugin = std::make_unique<TorvanePlugin>();
   // Events go out on this plugin's own engine, whatever the slot holds later.
   plugin->SendEventsTo(registrar->messenger());
 
+  // The handler holds the plugin's plain address; the registrar owns the plugin.
+  TorvanePlugin* handler_target = plugin.get();
   channel_slot->SetMethodCallHandler(
-      [plugin](const MethodCall& method_call, MethodResultPtr result) {
-        plugin->HandleMethodCall(method_call, std::move(result));
+      [handler_target](const MethodCall& method_call, MethodResultPtr result) {
+        handler_target->HandleMethodCall(method_call, std::move(result));
       });
-  registrar->AddPlugin(std::unique_ptr<flutter::Plugin>(plugin));
+  registrar->AddPlugin(std::move(plugin));
 }
 
 }  // namespace torvane

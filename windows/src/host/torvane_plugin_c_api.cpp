@@ -3,7 +3,7 @@
 
 #include <flutter/plugin_registrar_windows.h>
 
-#include "torvane_plugin.h"
+#include "plugin/torvane_plugin.h"
 
 void TorvanePluginCApiRegisterWithRegistrar(FlutterDesktopPluginRegistrarRef registrar) {
   torvane::TorvanePlugin::RegisterWithRegistrar(

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "methods/channel_types.h"
+#include "plugin/channel_types.h"
 
 namespace torvane {
 

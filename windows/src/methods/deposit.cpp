@@ -2,12 +2,14 @@
 // plugin keeps no deposit state and checks no order; every call reaches the control and its
 // result code travels back in the reply.
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
+#include "device/cash_changer_control.h"
 #include "methods/arguments.h"
+#include "methods/method_table.h"
 #include "methods/replies.h"
 #include "methods/result_codes.h"
-#include "torvane_plugin.h"
 #include "trace/trace.h"
 
 namespace torvane {
@@ -17,23 +19,23 @@ using flutter::EncodableValue;
 
 constexpr long kDepositRepay = 3;
 
-}  // namespace
-
-void TorvanePlugin::StartDeposit(const MethodCall&, MethodResultPtr& result) {
+void StartDeposit(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   control.PutDataEventEnabled(VARIANT_TRUE);
   const long begin_code = control.BeginDeposit();
   Trace("startDeposit result 。。 ", begin_code);
   if (begin_code == kOposSuccess) {
-    ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(0),
-                   EncodableValue("success"));
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(0),
+                          EncodableValue("success"));
     return;
   }
   const long code = ExtendedIf114(control, begin_code);
-  ReplyStatusMap(std::move(result), Int32Value(code), EncodableValue(0),
-                 EncodableValue("failured"));
+  plugin.ReplyStatusMap(std::move(result), Int32Value(code), EncodableValue(0),
+                        EncodableValue("failured"));
 }
 
-void TorvanePlugin::DepositAmount(const MethodCall&, MethodResultPtr& result) {
+void DepositAmount(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const long fix_code = control.FixDeposit();
   TraceOut("FixDeposit result: ", fix_code);
   if (fix_code != kOposSuccess) {
@@ -43,13 +45,15 @@ void TorvanePlugin::DepositAmount(const MethodCall&, MethodResultPtr& result) {
   ReplyInteger(result, control.GetDepositAmount());
 }
 
-void TorvanePlugin::FixDeposit(const MethodCall&, MethodResultPtr& result) {
+void FixDeposit(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const long fix_code = control.FixDeposit();
   TraceOut("fixDeposit result: ", fix_code);
   ReplyInteger(result, fix_code);
 }
 
-void TorvanePlugin::EndDeposit(const MethodCall& method_call, MethodResultPtr& result) {
+void EndDeposit(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const Argument<int32_t> end = ReadArgument<int32_t>(method_call, "end_deposit");
   if (end.status == ArgumentStatus::kNoArguments) {
     Trace("endDeposit param error 。。1");
@@ -74,7 +78,8 @@ void TorvanePlugin::EndDeposit(const MethodCall& method_call, MethodResultPtr& r
   ReplyInteger(result, FailureCode(extended, end_code));
 }
 
-void TorvanePlugin::DepositRepay(const MethodCall&, MethodResultPtr& result) {
+void DepositRepay(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const long end_code = control.EndDeposit(kDepositRepay);
   Trace("depositRepay result 。。 ", end_code);
   if (end_code == kOposSuccess) {
@@ -85,5 +90,18 @@ void TorvanePlugin::DepositRepay(const MethodCall&, MethodResultPtr& result) {
   Trace("depositRepay error ..", extended);
   ReplyInteger(result, FailureCode(extended, end_code));
 }
+
+using W = WithoutControl;
+constexpr MethodEntry kMethods[] = {
+    {"startDeposit", "startDeposit called 。。", W::kError, &StartDeposit},
+    {"depositAmount", "DepositAmount called 。。", W::kError, &DepositAmount},
+    {"fixDeposit", "fixDeposit called 。。", W::kError, &FixDeposit},
+    {"endDeposit", "endDeposit called 。。", W::kError, &EndDeposit},
+    {"depositRepay", "depositRepay called ..", W::kError, &DepositRepay},
+};
+
+}  // namespace
+
+const MethodGroup kDepositMethods = {kMethods, std::size(kMethods)};
 
 }  // namespace torvane

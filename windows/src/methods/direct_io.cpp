@@ -1,42 +1,31 @@
 // Vendor DirectIO commands: DirectIOMethod, which runs one and answers with its integer reply,
 // and the methods that use it for the outside-mode operations and the cash return.
 #include <cstdint>
-#include <exception>
+#include <iterator>
 #include <string>
 #include <utility>
 
-#include "device/control_error.h"
+#include "device/cash_changer_control.h"
 #include "methods/arguments.h"
+#include "methods/device_commands.h"
+#include "methods/method_table.h"
 #include "methods/replies.h"
 #include "methods/result_codes.h"
 #include "text/bstr_text.h"
 #include "text/unique_bstr.h"
-#include "torvane_plugin.h"
 #include "trace/trace.h"
 
 namespace torvane {
-namespace {
-
-constexpr long kPrimaryExit = 1;
-constexpr int32_t kBeginDepositOutsideCommand = 27;
-constexpr int32_t kDispenseChangeOutsideCommand = 28;
-constexpr int32_t kDispenseCashOutsideCommand = 29;
-constexpr int32_t kBeginCashReturnCommand = 30;
-
-bool IsSetError(long extended) { return extended == 206 || extended == 207 || extended == 215; }
-
-}  // namespace
 
 void TorvanePlugin::DirectIOMethod(MethodResultPtr result, int32_t command, int32_t data,
-                                   BSTR string) {
-  UniqueBstr owned(string);
+                                   UniqueBstr string) {
   // The result is this routine's now: it answers its own failures.
   try {
     const std::string name = "DirectIOMethod" + std::to_string(command);
     Trace(name, "start 。。");
     long data_in_out = data;
-    const long direct_io_code = control.DirectIO(command, &data_in_out, owned.Out());
-    owned.Reset();  // whatever string the control left there
+    const long direct_io_code = control.DirectIO(command, &data_in_out, string.Out());
+    string.Reset();  // whatever string the control left there
     Trace(name + " end 。。 ", direct_io_code);
     if (direct_io_code != kOposExtended) {
       ReplyInteger(result, direct_io_code);
@@ -55,22 +44,20 @@ void TorvanePlugin::DirectIOMethod(MethodResultPtr result, int32_t command, int3
     }
     ReplyInteger(result, FailureCode(control.GetResultCodeExtended(), direct_io_code));
     if (IsSetError(extended)) Trace("OPOS_ECHAN_SETERROR");
-  } catch (const ControlError& error) {
-    if (result) ReplyComError(result, error.member(), error);
-  } catch (const _com_error& error) {
-    if (result) ReplyComError(result, "DirectIO", error);
-  } catch (const std::exception& error) {
-    if (result) ReplyInternalError(result, error.what());
   } catch (...) {
-    if (result) ReplyInternalError(result, "unknown failure");
+    ReplyCaughtFailure(result, "DirectIO");
   }
 }
 
-void TorvanePlugin::BeginDepositOutside(const MethodCall&, MethodResultPtr& result) {
-  DirectIOMethod(std::move(result), kBeginDepositOutsideCommand, 0, NewEmptyBstr());
+namespace {
+
+void BeginDepositOutside(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  plugin.DirectIOMethod(std::move(result), kBeginDepositOutsideCommand, 0,
+                        UniqueBstr(NewEmptyBstr()));
 }
 
-void TorvanePlugin::DispenseCashOutside(const MethodCall& method_call, MethodResultPtr& result) {
+void DispenseCashOutside(TorvanePlugin& plugin, const MethodCall& method_call,
+                         MethodResultPtr& result) {
   const Argument<std::string> info = ReadArgument<std::string>(method_call, "cashInfo");
   if (info.status != ArgumentStatus::kFound) {
     if (info.status != ArgumentStatus::kNoArguments) {
@@ -84,12 +71,12 @@ void TorvanePlugin::DispenseCashOutside(const MethodCall& method_call, MethodRes
   // In the ANSI code page; DirectIOMethod frees it once DirectIO has returned.
   _bstr_t converted = StringToBstr(cash_info);
   UniqueBstr string(converted.Detach());
-  control.PutCurrentExit(kPrimaryExit);
-  DirectIOMethod(std::move(result), kDispenseCashOutsideCommand, 0, string.Release());
+  plugin.Control().PutCurrentExit(kPrimaryExit);
+  plugin.DirectIOMethod(std::move(result), kDispenseCashOutsideCommand, 0, std::move(string));
 }
 
-void TorvanePlugin::DispenseChangeOutside(const MethodCall& method_call,
-                                          MethodResultPtr& result) {
+void DispenseChangeOutside(TorvanePlugin& plugin, const MethodCall& method_call,
+                           MethodResultPtr& result) {
   const Argument<int32_t> count = ReadArgument<int32_t>(method_call, "count");
   if (count.status != ArgumentStatus::kFound) {
     if (count.status != ArgumentStatus::kNoArguments) {
@@ -100,13 +87,26 @@ void TorvanePlugin::DispenseChangeOutside(const MethodCall& method_call,
   }
   const int32_t dispense_count = *count.value;
   Trace("count : ", dispense_count);
-  control.PutCurrentExit(kPrimaryExit);
-  DirectIOMethod(std::move(result), kDispenseChangeOutsideCommand, dispense_count,
-                 NewEmptyBstr());
+  plugin.Control().PutCurrentExit(kPrimaryExit);
+  plugin.DirectIOMethod(std::move(result), kDispenseChangeOutsideCommand, dispense_count,
+                        UniqueBstr(NewEmptyBstr()));
 }
 
-void TorvanePlugin::BeginCashReturn(const MethodCall&, MethodResultPtr& result) {
-  DirectIOMethod(std::move(result), kBeginCashReturnCommand, 0, NewEmptyBstr());
+void BeginCashReturn(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  plugin.DirectIOMethod(std::move(result), kBeginCashReturnCommand, 0, UniqueBstr(NewEmptyBstr()));
 }
+
+using W = WithoutControl;
+constexpr MethodEntry kMethods[] = {
+    {"beginDepositOutside", "beginDepositOutside called 。。", W::kError, &BeginDepositOutside},
+    {"dispenseCashOutside", "dispenseCashOutside called 。。", W::kInteger, &DispenseCashOutside},
+    {"dispenseChangeOutside", "dispenseChangeOutside called 。。", W::kInteger,
+     &DispenseChangeOutside},
+    {"beginCashReturn", "beginCashReturn called 。。", W::kError, &BeginCashReturn},
+};
+
+}  // namespace
+
+const MethodGroup kDirectIOMethods = {kMethods, std::size(kMethods)};
 
 }  // namespace torvane

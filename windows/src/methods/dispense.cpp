@@ -1,15 +1,18 @@
 // Paying out: "dispenseChange" (an amount; the device picks the coins and bills) and
 // "dispenseCash" (an exact cash-counts text). Both answer with status maps only.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
+#include "device/cash_changer_control.h"
 #include "methods/arguments.h"
+#include "methods/device_commands.h"
+#include "methods/method_table.h"
 #include "methods/replies.h"
 #include "methods/result_codes.h"
 #include "text/bstr_text.h"
 #include "text/unique_bstr.h"
-#include "torvane_plugin.h"
 #include "trace/trace.h"
 
 namespace torvane {
@@ -17,11 +20,8 @@ namespace {
 
 using flutter::EncodableValue;
 
-constexpr long kPrimaryExit = 1;
-
-}  // namespace
-
-void TorvanePlugin::DispenseChange(const MethodCall& method_call, MethodResultPtr& result) {
+void DispenseChange(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const Argument<int32_t> amount_argument = ReadArgument<int32_t>(method_call, "dispense");
   if (amount_argument.status != ArgumentStatus::kFound) {
     if (amount_argument.status == ArgumentStatus::kNoArguments) {
@@ -31,8 +31,8 @@ void TorvanePlugin::DispenseChange(const MethodCall& method_call, MethodResultPt
     } else {
       Trace("dispenseChange param error 。。3");
     }
-    ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
-                   EncodableValue("param error"));
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
+                          EncodableValue("param error"));
     return;
   }
   const long amount = *amount_argument.value;
@@ -40,16 +40,17 @@ void TorvanePlugin::DispenseChange(const MethodCall& method_call, MethodResultPt
   const long dispense_code = control.DispenseChange(amount);
   Trace("DispenseChange result 。。 ", dispense_code);
   if (dispense_code == kOposSuccess) {
-    ReplyStatusMap(std::move(result), EncodableValue(0), Int32Value(amount),
-                   EncodableValue("success"));
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(0), Int32Value(amount),
+                          EncodableValue("success"));
     return;
   }
   const long code = ExtendedIf114(control, dispense_code);
-  ReplyStatusMap(std::move(result), Int32Value(code), Int32Value(amount),
-                 EncodableValue("failured"));
+  plugin.ReplyStatusMap(std::move(result), Int32Value(code), Int32Value(amount),
+                        EncodableValue("failured"));
 }
 
-void TorvanePlugin::DispenseCash(const MethodCall& method_call, MethodResultPtr& result) {
+void DispenseCash(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const Argument<std::string> counts_argument =
       ReadArgument<std::string>(method_call, "cashCounts");
   if (counts_argument.status != ArgumentStatus::kFound) {
@@ -60,41 +61,50 @@ void TorvanePlugin::DispenseCash(const MethodCall& method_call, MethodResultPtr&
     } else {
       Trace("dispenseCash param error 。。2");
     }
-    ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
-                   EncodableValue("param error"));
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
+                          EncodableValue("param error"));
     return;
   }
-  const std::string cash_counts = *counts_argument.value;
-  Trace("cashCounts : ", cash_counts);
+  const std::string counts_text = *counts_argument.value;
+  Trace("cashCounts : ", counts_text);
 
-  const Utf8ToBstrResult converted = Utf8ToBstr(cash_counts);
+  Utf8ToBstrResult converted = Utf8ToBstr(counts_text);
   if (converted.status != Utf8ToBstrStatus::kOk) {
-    const char* message = converted.status == Utf8ToBstrStatus::kAllocationFailed
-                              ? "alloc error"
-                              : "encoding error";
-    ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
-                   EncodableValue(message));
+    const char* message =
+        converted.status == Utf8ToBstrStatus::kAllocationFailed ? "alloc error" : "encoding error";
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
+                          EncodableValue(message));
     return;
   }
   // Freed after the reply.
-  const UniqueBstr text(converted.bstr);
+  const UniqueBstr text = std::move(converted.bstr);
 
   // The control gets a copy that ends at the text's first NUL, freed as soon as it returns. The
   // exit that is current stays in force.
   long dispense_code = 0;
   {
-    const _bstr_t copy(static_cast<const wchar_t*>(text.Get()));
-    dispense_code = control.DispenseCash(copy);
+    const _bstr_t counts_copy = CopyUpToFirstNul(text);
+    dispense_code = control.DispenseCash(counts_copy);
   }
   Trace("DispenseCash end 。。 ", dispense_code);
   if (dispense_code == kOposSuccess) {
-    ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(cash_counts),
-                   EncodableValue("Success"));
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(counts_text),
+                          EncodableValue("Success"));
     return;
   }
   const long code = ExtendedIf114(control, dispense_code);
-  ReplyStatusMap(std::move(result), Int32Value(code), EncodableValue(cash_counts),
-                 EncodableValue("failured"));
+  plugin.ReplyStatusMap(std::move(result), Int32Value(code), EncodableValue(counts_text),
+                        EncodableValue("failured"));
 }
+
+using W = WithoutControl;
+constexpr MethodEntry kMethods[] = {
+    {"dispenseChange", "dispenseChange called 。。", W::kStatusMap, &DispenseChange},
+    {"dispenseCash", "dispenseCash called 。。", W::kStatusMap, &DispenseCash},
+};
+
+}  // namespace
+
+const MethodGroup kDispenseMethods = {kMethods, std::size(kMethods)};
 
 }  // namespace torvane

@@ -1,25 +1,23 @@
 // The cash the changer holds: "getCashBalance" reads it, "collectAll" collects it.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
+#include "device/cash_changer_control.h"
 #include "methods/arguments.h"
+#include "methods/device_commands.h"
+#include "methods/method_table.h"
 #include "methods/replies.h"
 #include "methods/result_codes.h"
 #include "text/bstr_text.h"
 #include "text/unique_bstr.h"
-#include "torvane_plugin.h"
 #include "trace/trace.h"
 
 namespace torvane {
 namespace {
 
 using flutter::EncodableValue;
-
-constexpr long kCollectCommand = 9;
-constexpr long kCollectBillsAndCoins = 0x00070003;
-constexpr long kCollectCoins = 1;
-constexpr long kCollectNothing = 0;
 
 // The inventory as the app receives it: the coin section, ",", the bill section. A text without
 // ";" is all coins.
@@ -29,9 +27,8 @@ std::string InventoryValue(const std::string& cash_counts) {
   return cash_counts.substr(0, separator) + "," + cash_counts.substr(separator + 1);
 }
 
-}  // namespace
-
-void TorvanePlugin::GetCashBalance(const MethodCall&, MethodResultPtr& result) {
+void GetCashBalance(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   Trace("ReadCashCounts execute 。。");
   UniqueBstr counts;
   VARIANT_BOOL discrepancy = VARIANT_FALSE;
@@ -40,24 +37,26 @@ void TorvanePlugin::GetCashBalance(const MethodCall&, MethodResultPtr& result) {
   if (read_code == kOposExtended) {
     Trace("ReadCashCounts failed with code: ", control.GetResultCodeExtended());
     const long code = FailureCode(control.GetResultCodeExtended(), read_code);
-    ReplyStatusMap(std::move(result), Int32Value(code), EncodableValue(0),
-                   EncodableValue("failured"));
+    plugin.ReplyStatusMap(std::move(result), Int32Value(code), EncodableValue(0),
+                          EncodableValue("failured"));
     return;
   }
   if (read_code != kOposSuccess) {
-    ReplyStatusMap(std::move(result), Int32Value(read_code), EncodableValue(0),
-                   EncodableValue("ReadCashCounts failed with code: " + std::to_string(read_code)));
+    plugin.ReplyStatusMap(
+        std::move(result), Int32Value(read_code), EncodableValue(0),
+        EncodableValue("ReadCashCounts failed with code: " + std::to_string(read_code)));
     return;
   }
-  const std::string cash_counts = BstrToString(counts.Release());
+  const std::string cash_counts = BstrToString(std::move(counts));
   Trace("将 BSTR 转换为 string 。。");
   std::string inventory = InventoryValue(cash_counts);
   Trace("分割硬币和纸币信息 。。");
-  ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(std::move(inventory)),
-                 EncodableValue("success"));
+  plugin.ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(std::move(inventory)),
+                        EncodableValue("success"));
 }
 
-void TorvanePlugin::CollectAll(const MethodCall& method_call, MethodResultPtr& result) {
+void CollectAll(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   // The parameter lines are those of "endDeposit", as the app's side has always seen them.
   const Argument<int32_t> bill = ReadArgument<int32_t>(method_call, "Bill");
   if (bill.status != ArgumentStatus::kFound) {
@@ -103,5 +102,15 @@ void TorvanePlugin::CollectAll(const MethodCall& method_call, MethodResultPtr& r
   }
   ReplyInteger(result, FailureCode(control.GetResultCode(), code));
 }
+
+using W = WithoutControl;
+constexpr MethodEntry kMethods[] = {
+    {"getCashBalance", "getCashBalance called 。。", W::kStatusMap, &GetCashBalance},
+    {"collectAll", "collectAll called 。。", W::kError, &CollectAll},
+};
+
+}  // namespace
+
+const MethodGroup kInventoryMethods = {kMethods, std::size(kMethods)};
 
 }  // namespace torvane

@@ -1,13 +1,16 @@
 // Bringing the cash changer into service and out of it: "openCashChanger", "claimDevice",
 // "closeCashChanger"; and "getPlatformVersion".
+#include <iterator>
 #include <string>
 #include <utility>
 
+#include "device/cash_changer_control.h"
+#include "methods/device_commands.h"
+#include "methods/method_table.h"
 #include "methods/replies.h"
 #include "methods/result_codes.h"
 #include "text/bstr_text.h"
 #include "text/unique_bstr.h"
-#include "torvane_plugin.h"
 #include "trace/trace.h"
 
 namespace torvane {
@@ -19,7 +22,6 @@ constexpr char kOpenFailed[] = "開局処理に失敗しました。接続状態
 constexpr char kAlreadyClaimed[] = "设备已被声明，设置属性";
 constexpr long kOpenClaimTimeout = 6000;
 constexpr long kClaimTimeout = 10000;
-constexpr long kAfterClaimCommand = 18;
 
 // Enables the device with its data events on and its events not frozen.
 void EnableWithEvents(CashChangerControl& control) {
@@ -40,14 +42,12 @@ bool IsWindowsAtLeast(DWORD major, DWORD minor, WORD service_pack) {
   condition = ::VerSetConditionMask(condition, VER_MAJORVERSION, VER_GREATER_EQUAL);
   condition = ::VerSetConditionMask(condition, VER_MINORVERSION, VER_GREATER_EQUAL);
   condition = ::VerSetConditionMask(condition, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
-  return ::VerifyVersionInfoW(&version,
-                              VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
+  return ::VerifyVersionInfoW(&version, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
                               condition) != FALSE;
 }
 
-}  // namespace
-
-void TorvanePlugin::OpenCashChanger(const MethodCall&, MethodResultPtr& result) {
+void OpenCashChanger(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   TraceOut("IOPOSCashChanger_1_5 Open");
   long open_code = 0;
   {
@@ -60,8 +60,8 @@ void TorvanePlugin::OpenCashChanger(const MethodCall&, MethodResultPtr& result) 
   if (open_code != kOposSuccess) {
     Trace(kOpenFailed);
     const long open_result = control.GetOpenResult();
-    ReplyStatusMap(std::move(result), Int32Value(open_result), EncodableValue(0),
-                   EncodableValue(kOpenFailed));
+    plugin.ReplyStatusMap(std::move(result), Int32Value(open_result), EncodableValue(0),
+                          EncodableValue(kOpenFailed));
     try {
       Trace("Open 失败, 错误码：", control.GetOpenResult());
     } catch (const _com_error& error) {
@@ -73,8 +73,8 @@ void TorvanePlugin::OpenCashChanger(const MethodCall&, MethodResultPtr& result) 
   if (control.GetClaimed() != VARIANT_FALSE) {
     Trace(kAlreadyClaimed);
     EnableWithEvents(control);
-    ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(0),
-                   EncodableValue(kAlreadyClaimed));
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(0),
+                          EncodableValue(kAlreadyClaimed));
     return;
   }
 
@@ -83,8 +83,8 @@ void TorvanePlugin::OpenCashChanger(const MethodCall&, MethodResultPtr& result) 
   if (claim_code != kOposSuccess) {
     Trace(kOpenFailed);
     Trace("ClaimDevice 失败，错误码：", claim_code);
-    ReplyStatusMap(std::move(result), Int32Value(claim_code), EncodableValue(0),
-                   EncodableValue("ClaimDevice 失败"));
+    plugin.ReplyStatusMap(std::move(result), Int32Value(claim_code), EncodableValue(0),
+                          EncodableValue("ClaimDevice 失败"));
     return;
   }
   Trace("ClaimDevice 成功");
@@ -96,17 +96,19 @@ void TorvanePlugin::OpenCashChanger(const MethodCall&, MethodResultPtr& result) 
   if (direct_io_code == kOposExtended) direct_io_code = control.GetResultCodeExtended();
   Trace("DirectIO result 。。lngRet ", direct_io_code);
   string.Reset();
-  ReplyStatusMap(std::move(result), Int32Value(direct_io_code), EncodableValue(0),
-                 EncodableValue("success"));
+  plugin.ReplyStatusMap(std::move(result), Int32Value(direct_io_code), EncodableValue(0),
+                        EncodableValue("success"));
 }
 
-void TorvanePlugin::ClaimDevice(const MethodCall&, MethodResultPtr& result) {
+void ClaimDevice(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const long claim_code = control.ClaimDevice(kClaimTimeout);
   Trace("ClaimDevice result 。。 ", claim_code);
   ReplyInteger(result, claim_code);
 }
 
-void TorvanePlugin::CloseCashChanger(const MethodCall&, MethodResultPtr& result) {
+void CloseCashChanger(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   control.PutDeviceEnabled(VARIANT_FALSE);
   control.ReleaseDevice();
   const long close_code = control.Close();
@@ -114,7 +116,7 @@ void TorvanePlugin::CloseCashChanger(const MethodCall&, MethodResultPtr& result)
   ReplyInteger(result, close_code);
 }
 
-void TorvanePlugin::GetPlatformVersion(const MethodCall&, MethodResultPtr& result) {
+void GetPlatformVersion(TorvanePlugin&, const MethodCall&, MethodResultPtr& result) {
   std::string version = "Windows ";
   if (IsWindowsAtLeast(10, 0, 0)) {
     version += "10+";
@@ -125,5 +127,17 @@ void TorvanePlugin::GetPlatformVersion(const MethodCall&, MethodResultPtr& resul
   }
   ReplyString(result, version);
 }
+
+using W = WithoutControl;
+constexpr MethodEntry kMethods[] = {
+    {"openCashChanger", "openCashChange called 。。", W::kError, &OpenCashChanger},
+    {"claimDevice", "claimDevice called 。。", W::kError, &ClaimDevice},
+    {"closeCashChanger", "closeCashChanger called 。。", W::kError, &CloseCashChanger},
+    {"getPlatformVersion", nullptr, W::kRuns, &GetPlatformVersion},
+};
+
+}  // namespace
+
+const MethodGroup kOpeningMethods = {kMethods, std::size(kMethods)};
 
 }  // namespace torvane

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <utility>
 
+#include "device/control_error.h"
+#include "plugin/torvane_plugin.h"
 #include "text/bstr_text.h"
-#include "torvane_plugin.h"
 
 namespace torvane {
 
@@ -61,6 +63,21 @@ void ReplyInternalError(MethodResultPtr& result, const char* what) {
   answered->Error("internal_error", what != nullptr ? what : "");
 }
 
+void ReplyCaughtFailure(MethodResultPtr& result, const char* name) {
+  if (!result) return;
+  try {
+    throw;
+  } catch (const ControlError& error) {
+    ReplyComError(result, error.member(), error);
+  } catch (const _com_error& error) {
+    ReplyComError(result, name, error);
+  } catch (const std::exception& error) {
+    ReplyInternalError(result, error.what());
+  } catch (...) {
+    ReplyInternalError(result, "unknown failure");
+  }
+}
+
 void TorvanePlugin::ReplyStatusMap(MethodResultPtr result, EncodableValue code,
                                    EncodableValue value, EncodableValue message) {
   try {
@@ -69,10 +86,8 @@ void TorvanePlugin::ReplyStatusMap(MethodResultPtr result, EncodableValue code,
     map.emplace(EncodableValue("value"), std::move(value));
     map.emplace(EncodableValue("message"), std::move(message));
     result->Success(EncodableValue(std::move(map)));
-  } catch (const std::exception& error) {
-    if (result) ReplyInternalError(result, error.what());
   } catch (...) {
-    if (result) ReplyInternalError(result, "unknown failure");
+    ReplyCaughtFailure(result, "ReplyStatusMap");
   }
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "methods/channel_types.h"
+#include "plugin/channel_types.h"
 
 namespace torvane {
 
@@ -37,6 +37,12 @@ void ReplyNotImplemented(MethodResultPtr& result);
 void ReplyComError(MethodResultPtr& result, const char* member, const _com_error& error);
 // The answer to any other failure that escaped a method.
 void ReplyInternalError(MethodResultPtr& result, const char* what);
+
+// Called only inside a catch block: answers the exception being handled, if the result is still
+// held (a failure after the reply is not answered again). A failed control call is a COM error
+// that names its member; another COM error (a conversion) names `name`; anything else is an
+// internal error.
+void ReplyCaughtFailure(MethodResultPtr& result, const char* name);
 
 }  // namespace torvane
 

@@ -12,8 +12,18 @@ inline constexpr long kOposIllegal = 106;   // also: the control is already open
 inline constexpr long kOposExtended = 114;  // the vendor's code is in ResultCodeExtended
 
 // Extended codes the methods answer by name.
-inline constexpr long kOverDispense = 201;
-inline constexpr long kOver = 204;
+inline constexpr long kOverDispense = 201;             // traced as "OPOS_ECHAN_OVERDISPENSE"
+inline constexpr long kOver = 204;                     // traced as "OPOS_ECHAN_OVER"
+inline constexpr long kSetErrors[] = {206, 207, 215};  // traced as "OPOS_ECHAN_SETERROR"
+inline constexpr long kClearInputRestored = 225;       // "errorRestore" answers it as it is
+
+// Whether an extended code is one of the set errors.
+inline bool IsSetError(long extended) {
+  for (long code : kSetErrors) {
+    if (extended == code) return true;
+  }
+  return false;
+}
 
 // The code to answer for a call that failed with `failed_result`, given the code the control
 // reports for it afterwards: a failure never reads as success, so a report of 0 gives the failed

@@ -1,15 +1,18 @@
 // The changer's state and maintenance: "checkChangerStatus", "changer_di_status", "startSupply",
 // "supplyCounts", "countClear", "reset", "errorRestore".
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
+#include "device/cash_changer_control.h"
 #include "methods/arguments.h"
+#include "methods/device_commands.h"
+#include "methods/method_table.h"
 #include "methods/replies.h"
 #include "methods/result_codes.h"
 #include "text/bstr_text.h"
 #include "text/unique_bstr.h"
-#include "torvane_plugin.h"
 #include "trace/trace.h"
 
 namespace torvane {
@@ -18,34 +21,29 @@ namespace {
 using flutter::EncodableValue;
 
 constexpr long kInternalHealthCheck = 1;
-constexpr long kStatusReadCommand = 10;
-constexpr long kSupplyCountsCommand = 11;
-constexpr int32_t kSupplyCommand = 26;
-constexpr int32_t kCountClearCommand = 19;
-constexpr int32_t kResetCommand = 1;
-constexpr long kClearInputRestored = 225;
 constexpr char kAllocationFailed[] = "Memory allocation failed";
 
 // A DirectIO command with data 0 and an empty string, whose allocation must succeed.
 void RunWithEmptyString(TorvanePlugin& plugin, MethodResultPtr& result, int32_t command) {
-  BSTR string = NewEmptyBstr();
-  if (string == nullptr) {
+  UniqueBstr string(NewEmptyBstr());
+  if (string.Get() == nullptr) {
     Trace("Failed to allocate BSTR");
     ReplyError(result, kAllocationFailed);
     return;
   }
-  plugin.DirectIOMethod(std::move(result), command, 0, string);
+  plugin.DirectIOMethod(std::move(result), command, 0, std::move(string));
 }
 
-}  // namespace
-
-void TorvanePlugin::CheckChangerStatus(const MethodCall&, MethodResultPtr& result) {
+void CheckChangerStatus(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const long health = control.CheckHealth(kInternalHealthCheck);
   Trace("CheckHealth end 。。 ", health);
   ReplyInteger(result, health);
 }
 
-void TorvanePlugin::ChangerDiStatus(const MethodCall& method_call, MethodResultPtr& result) {
+void ChangerDiStatus(TorvanePlugin& plugin, const MethodCall& method_call,
+                     MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const Argument<int32_t> data_argument = ReadArgument<int32_t>(method_call, "pData");
   if (data_argument.status != ArgumentStatus::kFound) {
     Trace(data_argument.status == ArgumentStatus::kNoArguments
@@ -70,14 +68,15 @@ void TorvanePlugin::ChangerDiStatus(const MethodCall& method_call, MethodResultP
     ReplyError(result, "Cash Changer Status no response");
     return;
   }
-  const std::string status_text = BstrToString(string.Release());
+  const std::string status_text = BstrToString(std::move(string));
   Trace("str : ", status_text);
   const void* answered = result.get();
   ReplyString(result, status_text);
   TraceAddress("result : ", answered);
 }
 
-void TorvanePlugin::SupplyCounts(const MethodCall& method_call, MethodResultPtr& result) {
+void SupplyCounts(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const Argument<int32_t> data_argument = ReadArgument<int32_t>(method_call, "pData");
   if (data_argument.status != ArgumentStatus::kFound) {
     const char* message = "getSupplyCounts param error 3";
@@ -90,16 +89,16 @@ void TorvanePlugin::SupplyCounts(const MethodCall& method_call, MethodResultPtr&
         message = "getSupplyCounts param error 2";
       }
     }
-    ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
-                   EncodableValue(message));
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
+                          EncodableValue(message));
     return;
   }
   long data = *data_argument.value;
   UniqueBstr string(NewEmptyBstr());
   if (string.Get() == nullptr) {
     Trace("Failed to allocate BSTR");
-    ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
-                   EncodableValue(kAllocationFailed));
+    plugin.ReplyStatusMap(std::move(result), EncodableValue(-1), EncodableValue(0),
+                          EncodableValue(kAllocationFailed));
     return;
   }
   const long read_code = control.DirectIO(kSupplyCountsCommand, &data, string.Out());
@@ -108,30 +107,31 @@ void TorvanePlugin::SupplyCounts(const MethodCall& method_call, MethodResultPtr&
     // The code is the result itself, 114 included.
     Trace("DirectIO CHAN_DI_SUPPLYCOUNTS error ..", read_code);
     string.Reset();
-    ReplyStatusMap(std::move(result), Int32Value(read_code), EncodableValue(0),
-                   EncodableValue("failured"));
+    plugin.ReplyStatusMap(std::move(result), Int32Value(read_code), EncodableValue(0),
+                          EncodableValue("failured"));
     return;
   }
-  std::string supply_counts = BstrToString(string.Release());
+  std::string supply_counts = BstrToString(std::move(string));
   Trace("CHAN_DI_SUPPLYCOUNTS str : ", supply_counts);
-  ReplyStatusMap(std::move(result), EncodableValue(0), EncodableValue(std::move(supply_counts)),
-                 EncodableValue("success"));
+  plugin.ReplyStatusMap(std::move(result), EncodableValue(0),
+                        EncodableValue(std::move(supply_counts)), EncodableValue("success"));
 }
 
-void TorvanePlugin::StartSupply(const MethodCall&, MethodResultPtr& result) {
+void StartSupply(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
   Trace("DirectIO CHAN_DI_SUPPLY start 。。 ");
-  DirectIOMethod(std::move(result), kSupplyCommand, 0, NewEmptyBstr());
+  plugin.DirectIOMethod(std::move(result), kSupplyCommand, 0, UniqueBstr(NewEmptyBstr()));
 }
 
-void TorvanePlugin::CountClear(const MethodCall&, MethodResultPtr& result) {
-  RunWithEmptyString(*this, result, kCountClearCommand);
+void CountClear(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  RunWithEmptyString(plugin, result, kCountClearCommand);
 }
 
-void TorvanePlugin::Reset(const MethodCall&, MethodResultPtr& result) {
-  RunWithEmptyString(*this, result, kResetCommand);
+void Reset(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  RunWithEmptyString(plugin, result, kResetCommand);
 }
 
-void TorvanePlugin::ErrorRestore(const MethodCall&, MethodResultPtr& result) {
+void ErrorRestore(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+  CashChangerControl& control = plugin.Control();
   const long clear_code = control.ClearInput();
   if (clear_code == kOposSuccess) {
     ReplyInteger(result, 0);
@@ -144,5 +144,21 @@ void TorvanePlugin::ErrorRestore(const MethodCall&, MethodResultPtr& result) {
   }
   ReplyInteger(result, FailureCode(control.GetResultCodeExtended(), clear_code));
 }
+
+using W = WithoutControl;
+constexpr MethodEntry kMethods[] = {
+    {"errorRestore", "errorRestore called 。。", W::kError, &ErrorRestore},
+    {"checkChangerStatus", "checkChangerStatus called 。。", W::kTracedInteger,
+     &CheckChangerStatus},
+    {"changer_di_status", "changer_di_status called 。。", W::kError, &ChangerDiStatus},
+    {"startSupply", "startSupply called 。。", W::kError, &StartSupply},
+    {"supplyCounts", "getSupplyCounts called 。。", W::kError, &SupplyCounts},
+    {"countClear", "countClear called 。。", W::kError, &CountClear},
+    {"reset", "reset called 。。", W::kError, &Reset},
+};
+
+}  // namespace
+
+const MethodGroup kStatusMethods = {kMethods, std::size(kMethods)};
 
 }  // namespace torvane

@@ -10,7 +10,7 @@ namespace flutter {
 // A stream of bytes to decode from.
 class ByteStreamReader {
  public:
-  ByteStreamReader() = default;
+  explicit ByteStreamReader() = default;
   virtual ~ByteStreamReader() = default;
 
   // Reads and returns the next byte.
@@ -47,7 +47,7 @@ class ByteStreamReader {
 // A stream of bytes to encode into.
 class ByteStreamWriter {
  public:
-  ByteStreamWriter() = default;
+  explicit ByteStreamWriter() = default;
   virtual ~ByteStreamWriter() = default;
 
   // Writes one byte.

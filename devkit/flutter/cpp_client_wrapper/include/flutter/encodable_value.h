@@ -37,7 +37,8 @@ using EncodableMap = std::map<EncodableValue, EncodableValue>;
 
 // A value of a type that only a codec extension knows how to encode. Its comparison operators
 // exist only so that it can sit in an EncodableValue: two custom values are equal only when they
-// are the same object, and they are ordered by address.
+// are the same object, and they are ordered by address. There is no operator!=, so EncodableValue
+// has none either: compare with !(a == b).
 class CustomEncodableValue {
  public:
   explicit CustomEncodableValue(const std::any& value) : value_(value) {}
@@ -53,7 +54,6 @@ class CustomEncodableValue {
 #endif
 
   bool operator==(const CustomEncodableValue& other) const { return this == &other; }
-  bool operator!=(const CustomEncodableValue& other) const { return this != &other; }
   bool operator<(const CustomEncodableValue& other) const {
     return std::less<const CustomEncodableValue*>()(this, &other);
   }

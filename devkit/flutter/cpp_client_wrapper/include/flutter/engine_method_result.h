@@ -31,8 +31,9 @@ class ReplyManager {
 };
 }  // namespace internal
 
-// Encodes the outcome with the channel's codec and sends it as the reply to the call.
-template <typename T = EncodableValue>
+// Encodes the outcome with the channel's codec and sends it as the reply to the call. Unlike the
+// other method classes it has no default value type: name it, EngineMethodResult<EncodableValue>.
+template <typename T>
 class EngineMethodResult : public MethodResult<T> {
  public:
   EngineMethodResult(BinaryReply reply_handler, const MethodCodec<T>* codec)

@@ -42,11 +42,12 @@ class GpuSurfaceTexture {
       : surface_type_(surface_type),
         obtain_descriptor_callback_(std::move(obtain_descriptor_callback)) {}
 
-  FlutterDesktopGpuSurfaceType surface_type() const { return surface_type_; }
-
-  const ObtainDescriptorCallback& obtain_descriptor_callback() const {
-    return obtain_descriptor_callback_;
+  // The surface to show at (about) the given size, from the callback.
+  const FlutterDesktopGpuSurfaceDescriptor* ObtainDescriptor(size_t width, size_t height) const {
+    return obtain_descriptor_callback_(width, height);
   }
+
+  FlutterDesktopGpuSurfaceType surface_type() const { return surface_type_; }
 
  private:
   const FlutterDesktopGpuSurfaceType surface_type_;

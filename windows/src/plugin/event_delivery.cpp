@@ -1,25 +1,20 @@
-// Forwarding the device's events to the app: each handled event becomes one method call on the
+// The device's events handed over to the app: each handled event becomes one method call on the
 // app's side of this plugin's own engine, with one int32 argument and no reply expected.
 //
 // The control may fire on any thread, but the control may be called, and the channel used, only
 // on the platform thread: an event fired there is forwarded at once; one fired elsewhere is copied
 // and queued, and forwarded when the platform thread's message loop drains the queue.
+#include <windows.h>
+#include <comdef.h>
+
 #include <flutter/encodable_value.h>
-#include <flutter/standard_method_codec.h>
 
 #include <cstdint>
-#include <exception>
 
-#include "device/control_error.h"
-#include "torvane_plugin.h"
+#include "plugin/torvane_plugin.h"
 #include "trace/trace.h"
 
 namespace torvane {
-
-void TorvanePlugin::SendEventsTo(flutter::BinaryMessenger* messenger) {
-  event_channel_ = std::make_unique<flutter::MethodChannel<flutter::EncodableValue>>(
-      messenger, "torvane", &flutter::StandardMethodCodec::GetInstance());
-}
 
 void TorvanePlugin::DataEvent(long Status) {
   Forward({DeviceEvent::Kind::kData, Status, 0, nullptr, nullptr});

@@ -1,0 +1,21 @@
+// The plugin's events: connecting the event sink to the control (at construction and for
+// "setEventsListener") and disconnecting it (for "removeEventsListener" and at destruction).
+#include "plugin/torvane_plugin.h"
+#include "trace/trace.h"
+
+namespace torvane {
+
+void TorvanePlugin::InitCashChangerEvents() {
+  Trace("InitCashChangerEvents");
+  if (!control) return;
+  events.Connect(control, this);
+}
+
+void TorvanePlugin::DisconnectCashChangerEvents() {
+  // Waits for an event that another thread is handing to this plugin right now; after that, no
+  // event reaches it, and none that is still queued is delivered.
+  events.Disconnect();
+  if (event_queue_) event_queue_->Invalidate();
+}
+
+}  // namespace torvane
