@@ -87,7 +87,7 @@ bool TillSession::AllSentFromThisThread() const {
 }
 
 bool TillSession::PumpUntil(const std::function<bool()>& done) {
-  const ULONGLONG deadline = ::GetTickCount64() + 10000;
+  const ULONGLONG deadline = ::GetTickCount64() + 5000;
   torvane_test::StreamCapture capture;
   while (!done()) {
     if (::GetTickCount64() >= deadline) return false;
