@@ -8,6 +8,7 @@
 #include "sim_com_support.h"
 
 #include <oleauto.h>
+#include <olectl.h>
 
 namespace sim_test {
 namespace {
@@ -287,6 +288,65 @@ TEST(SimControl, ADelayBlocksTheCallerWithoutPumpingItsMessages) {
   MSG message;
   EXPECT_TRUE(::PeekMessageW(&message, nullptr, marker, marker, PM_REMOVE))
       << "a message was taken from the queue during the delay";
+}
+
+}  // namespace
+}  // namespace sim_test
+
+namespace sim_test {
+namespace {
+
+TEST(SimEntryPoints, CreateNothingWithoutActivationAndAnswerNullPointers) {
+  IUnknown* unknown = nullptr;
+  EXPECT_EQ(::CoCreateInstance(kControlClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
+                               reinterpret_cast<void**>(&unknown)),
+            REGDB_E_CLASSNOTREG)
+      << "the shared prefix must not have the simulator registered";
+  {
+    ScopedActivation activation;
+    Control control;
+    EXPECT_TRUE(control);
+  }
+  EXPECT_EQ(::CoCreateInstance(kControlClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
+                               reinterpret_cast<void**>(&unknown)),
+            REGDB_E_CLASSNOTREG)
+      << "deactivated";
+  char* answer = reinterpret_cast<char*>(1);
+  EXPECT_EQ(CashChangerSimRequest(nullptr, &answer), 1);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(nlohmann::json::parse(answer)["ok"], false);
+  CashChangerSimFree(answer);
+  EXPECT_EQ(CashChangerSimRequest("state", nullptr), 1);
+  CashChangerSimFree(nullptr);
+  CashChangerSimDeactivate();  // not activated: nothing happens
+}
+
+TEST(SimEntryPoints, TheConnectionPointIsFoundAndEnumerated) {
+  ScopedActivation activation;
+  Control control;
+  IConnectionPointContainer* container = nullptr;
+  ASSERT_EQ(control.get()->QueryInterface(IID_IConnectionPointContainer,
+                                          reinterpret_cast<void**>(&container)),
+            S_OK);
+  IConnectionPoint* other = reinterpret_cast<IConnectionPoint*>(1);
+  EXPECT_EQ(container->FindConnectionPoint(IID_IDispatch, &other), CONNECT_E_NOCONNECTION);
+  EXPECT_EQ(other, nullptr);
+  IEnumConnectionPoints* points = nullptr;
+  ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
+  IConnectionPoint* point[2] = {};
+  ULONG fetched = 0;
+  EXPECT_EQ(points->Next(2, point, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 1u);
+  IID iid = {};
+  EXPECT_EQ(point[0]->GetConnectionInterface(&iid), S_OK);
+  EXPECT_TRUE(IsEqualIID(iid, kEventsIid));
+  IConnectionPointContainer* back = nullptr;
+  ASSERT_EQ(point[0]->GetConnectionPointContainer(&back), S_OK);
+  EXPECT_EQ(back, container);
+  back->Release();
+  point[0]->Release();
+  points->Release();
+  container->Release();
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The simulator COM tests' shared helpers: activation, the control surface, a control called
+// by name, the recording sink, pumping.
 #include "sim_com_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// TillSession and the expected replies of the end-to-end tests.
 #include "till_session.h"
 
 #include <gtest/gtest.h>
