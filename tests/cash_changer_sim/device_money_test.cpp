@@ -300,6 +300,16 @@ TEST(DirectIO, SupplyModeFillsTheStockAndCountsWhatWasSupplied) {
   EXPECT_EQ(device.DirectIO(till.id(), 11, 0, "").data, 0);
 }
 
+TEST(DirectIO, ASupplyWorthMoreThanALongReportsTheLargestLong) {
+  Device device;
+  Instance till(device);
+  till.Enable();
+  ASSERT_EQ(device.DirectIO(till.id(), 26, 0, "").code, kSuccess);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(device.Insert(ItemsOf("10000:100000")), "");
+  EXPECT_EQ(device.DirectIO(till.id(), 11, 0, "").data, 2147483647L);
+  EXPECT_EQ(Total(CountsOf(device.State().cashbox)), 3000000000LL - 47 * 10000);
+}
+
 TEST(DirectIO, OutsideASaleDepositsAndDispensesLikeTheMembers) {
   Device device;
   Instance till(device);
