@@ -145,7 +145,7 @@ std::string Device::Insert(const std::vector<Item>& items) {
     }
     Store(inserted);
     supplied_ = Sum(supplied_, inserted);
-    QueueEvent(Event{Event::Kind::kDirectIO, 26, static_cast<long>(Total(supplied_)),
+    QueueEvent(Event{Event::Kind::kDirectIO, 26, TotalAsLong(supplied_),
                      FormatCashCounts(supplied_)});
     return std::string();
   }

@@ -94,7 +94,7 @@ DirectIOResult Device::DirectIO(InstanceId id, long command, long data, const st
         QueueStatus(kStatusJamOk);
       }
       if (Pieces(returned) > 0) {
-        QueueEvent(Event{Event::Kind::kDirectIO, 1, static_cast<long>(Total(returned)),
+        QueueEvent(Event{Event::Kind::kDirectIO, 1, TotalAsLong(returned),
                          FormatCashCounts(returned)});
       }
       return finish(kSuccess);
@@ -116,7 +116,7 @@ DirectIOResult Device::DirectIO(InstanceId id, long command, long data, const st
         cashbox_[i] += collected[i];
       }
       ReportStatus();
-      result.data = static_cast<long>(Total(collected));
+      result.data = TotalAsLong(collected);
       if (Pieces(collected) > 0) {
         QueueEvent(
             Event{Event::Kind::kDirectIO, 9, result.data, FormatCashCounts(collected)});
@@ -131,7 +131,7 @@ DirectIOResult Device::DirectIO(InstanceId id, long command, long data, const st
     case 11:
       if (const long error = state(Need::kClaim)) return finish(error);
       result.text = FormatCashCounts(supplied_);
-      result.data = static_cast<long>(Total(supplied_));
+      result.data = TotalAsLong(supplied_);
       return finish(kSuccess);
     case 18: {
       if (const long error = state(Need::kClaim)) return finish(error);
@@ -172,7 +172,7 @@ DirectIOResult Device::DirectIO(InstanceId id, long command, long data, const st
       if (!DepositRunning()) return finish(kIllegal);
       if (jammed_) return finish(kFailure);
       const Counts returned = ReturnDeposit();
-      QueueEvent(Event{Event::Kind::kDirectIO, 30, static_cast<long>(Total(returned)),
+      QueueEvent(Event{Event::Kind::kDirectIO, 30, TotalAsLong(returned),
                        FormatCashCounts(returned)});
       return finish(kSuccess);
     }

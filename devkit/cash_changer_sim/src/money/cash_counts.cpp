@@ -185,6 +185,11 @@ long long Total(const Counts& counts) {
   return total;
 }
 
+long TotalAsLong(const Counts& counts) {
+  const long long total = Total(counts);
+  return total > 2147483647LL ? 2147483647L : static_cast<long>(total);
+}
+
 long long Pieces(const Counts& counts) {
   long long pieces = 0;
   for (long long count : counts) pieces += count;

@@ -61,6 +61,8 @@ std::string FormatCashCounts(const Counts& counts);
 
 // The value of the counts in yen.
 long long Total(const Counts& counts);
+// The value as an OPOS long (a DirectIO pData): at most 2147483647.
+long TotalAsLong(const Counts& counts);
 long long Pieces(const Counts& counts);
 
 Counts Sum(const Counts& a, const Counts& b);
