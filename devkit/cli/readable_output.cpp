@@ -1,10 +1,11 @@
 // The readable form of the session's output, for a person: one line per step, the step on the
 // left and its outcome on the right, events indented under the line that caused them.
 //
-//   openCashChanger                → {code: 0, message: "success", value: 0}
-//   sim insert 1000:2              → ok
-//     ← DataEvent 1000
-//   sim state                      → stock 132180  escrow 2000 [1000:2]  exit 0  cashbox 0  (…)
+//   ── The customer pays                                   (a "## …" heading)
+//   startDeposit                      → {code: 0, message: "success", value: 0}
+//   sim insert 2000:1                 → ok
+//     ← DataEvent 2000
+//   sim state                         → stock 112250  escrow 2000 [2000:1]  exit 0  cashbox 0  (…)
 //   line 9: error: …
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -160,9 +161,8 @@ class ReadableOutput final : public Output {
 
   void EventSent(const Event& event) override {
     if (!event.decoded) {
-      Line(kEventMark + std::string("undecodable message on ") +
-                 Printable(event.channel) + " (" + std::to_string(event.bytes.size()) +
-                 " bytes)");
+      Line(kEventMark + std::string("undecodable message on ") + Printable(event.channel) +
+           " (" + std::to_string(event.bytes.size()) + " bytes)");
       return;
     }
     std::string line = kEventMark + event.name;
