@@ -104,9 +104,14 @@ wine_stop() {
     if ! compgen -G "$WINE_RUNS_DIR/run-*" >/dev/null; then
       wineserver -k </dev/null >>"$WINE_RUNS_DIR/../wine.log" 2>&1 || true
       if _wine_recorded_alive "$WINE_RUNS_DIR/server"; then
-        local pid
+        local pid tries=0
         read -r pid _ <"$WINE_RUNS_DIR/server"
         kill "$pid" 2>/dev/null || true
+        # Gone before the lock is let go, so that the next run starts a server of its own.
+        while [ -e "/proc/$pid" ] && [ $tries -lt 500 ]; do
+          sleep 0.01
+          tries=$((tries + 1))
+        done
       fi
       rm -f "$WINE_RUNS_DIR/server"
     fi
