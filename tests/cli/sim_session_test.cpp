@@ -144,15 +144,18 @@ TEST(SimLines, ReadableFormShowsWhereTheMoneyIs) {
   RunResult run = RunTorvane({}, "openCashChanger\nstartDeposit\nsim insert 1000:2,500:1\n"
                                  "fixDeposit\nsim state\nsim bogus\n");
   EXPECT_EQ(run.exit_code, 1u);
-  ASSERT_EQ(run.out_lines.size(), 7u) << run.out;
+  ASSERT_EQ(run.out_lines.size(), 9u) << run.out;
   EXPECT_EQ(run.out_lines[2], "sim insert 1000:2,500:1           \xe2\x86\x92 ok");
-  EXPECT_EQ(run.out_lines[3].rfind("  \xe2\x86\x90 DataEvent ", 0), 0u) << run.out_lines[3];
-  EXPECT_EQ(run.out_lines[5],
+  // Each item counted is a DataEvent of its own, with the running amount.
+  EXPECT_EQ(run.out_lines[3], "  \xe2\x86\x90 DataEvent 1000");
+  EXPECT_EQ(run.out_lines[4], "  \xe2\x86\x90 DataEvent 2000");
+  EXPECT_EQ(run.out_lines[5], "  \xe2\x86\x90 DataEvent 2500");
+  EXPECT_EQ(run.out_lines[7],
             "sim state                         \xe2\x86\x92 stock 112250  escrow 2500 [500:1 1000:2]"
             "  exit 0  cashbox 0  (enabled, deposit fixed, device ok)");
-  EXPECT_EQ(run.out_lines[6].rfind("sim bogus                         \xe2\x86\x92 refused: ", 0),
+  EXPECT_EQ(run.out_lines[8].rfind("sim bogus                         \xe2\x86\x92 refused: ", 0),
             0u)
-      << run.out_lines[6];
+      << run.out_lines[8];
 }
 
 TEST(Replies, AComErrorCarriesItsMessageAndDetails) {
