@@ -20,6 +20,7 @@
 
 #include "cash_changer_sim.h"
 #include "invoke_helpers.h"
+#include "sim_requests.h"
 
 namespace sim_test {
 
@@ -48,10 +49,6 @@ class ScopedActivation {
 
 // One control-surface request; its answer parsed, and its status in "status".
 nlohmann::json Sim(const std::string& request);
-// The value of the money the device holds or has paid out (stock, escrow, exit, cash box).
-long long MoneyHeld();
-// The value of a cash-counts text.
-long long ValueOf(const std::string& cash_counts);
 
 // A control, created and called as the plugin does. Every call fails the test on a COM failure.
 class Control {

@@ -29,9 +29,7 @@ TillSession::~TillSession() {
   if (SUCCEEDED(activation_)) CashChangerSimDeactivate();
 }
 
-MethodReply TillSession::Call(const std::string& method) {
-  return Call(method, EncodableValue());
-}
+MethodReply TillSession::Call(const std::string& method) { return Call(method, EncodableValue()); }
 
 MethodReply TillSession::Call(const std::string& method, const EncodableValue& arguments) {
   torvane_test::StreamCapture capture;
@@ -39,35 +37,10 @@ MethodReply TillSession::Call(const std::string& method, const EncodableValue& a
 }
 
 nlohmann::json TillSession::Sim(const std::string& request) {
-  char* answer = nullptr;
-  const int status = CashChangerSimRequest(request.c_str(), &answer);
-  nlohmann::json json = nlohmann::json::parse(answer == nullptr ? "{}" : answer);
-  CashChangerSimFree(answer);
-  json["status"] = status;
-  return json;
+  return sim_test::SimRequest(request);
 }
 
-long long ValueOf(const std::string& cash_counts) {
-  long long total = 0;
-  size_t i = 0;
-  while (i < cash_counts.size()) {
-    const size_t end = cash_counts.find_first_of(",;", i);
-    const std::string entry = cash_counts.substr(i, end == std::string::npos ? end : end - i);
-    const size_t colon = entry.find(':');
-    if (colon != std::string::npos) {
-      total += std::stoll(entry.substr(0, colon)) * std::stoll(entry.substr(colon + 1));
-    }
-    if (end == std::string::npos) break;
-    i = end + 1;
-  }
-  return total;
-}
-
-long long TillSession::MoneyHeld() {
-  const nlohmann::json state = Sim("state");
-  return ValueOf(state["stock"]) + ValueOf(state["escrow"]) + ValueOf(state["exit"]) +
-         ValueOf(state["cashbox"]);
-}
+long long TillSession::MoneyHeld() { return sim_test::MoneyHeld(); }
 
 std::vector<int32_t> TillSession::Sent(const std::string& method) const {
   std::vector<int32_t> arguments;

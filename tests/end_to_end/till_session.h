@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "sim_requests.h"
 
 namespace end_to_end {
 
@@ -61,8 +62,7 @@ engine_driver::MethodReply Integer(int32_t value);
 engine_driver::MethodReply Text(const std::string& value);
 engine_driver::MethodReply StatusMap(int32_t code, const flutter::EncodableValue& value,
                                      const std::string& message);
-// The value of a cash-counts text (either separator between entries).
-long long ValueOf(const std::string& cash_counts);
+using sim_test::ValueOf;
 
 }  // namespace end_to_end
 
