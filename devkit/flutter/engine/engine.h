@@ -81,6 +81,7 @@ struct EngineDriverEngine {
   // The driver's side. Platform thread, except the sent-message accessors.
   int64_t Deliver(const char* channel, const uint8_t* message, size_t message_size);
   bool GetReply(int64_t id, const uint8_t** reply, size_t* reply_size);
+  bool ReleaseReply(int64_t id);
   size_t SentCount();
   bool GetSent(size_t index,
                const char** channel,
