@@ -1,0 +1,46 @@
+// Paying out against a slow device.
+#include "hold_bench.h"
+
+#include <string>
+#include <vector>
+
+#include "bench_cases.h"
+#include "clock.h"
+#include "method_bench.h"
+#include "sim_surface.h"
+
+namespace torvane_bench {
+
+nlohmann::json MeasureHoldWithDelay(engine_driver::AppEngine& engine, int delay_ms, int calls) {
+  // The paying-out methods of the round and the member each waits for.
+  const std::vector<std::pair<std::string, std::string>> slow = {
+      {"dispenseChange", "DispenseChange"}, {"dispenseCash", "DispenseCash"}};
+  nlohmann::json methods = nlohmann::json::array();
+  for (const auto& [method, member] : slow) {
+    const BenchCase* found = nullptr;
+    for (const BenchCase& bench_case : BenchRound()) {
+      if (bench_case.method == method) found = &bench_case;
+    }
+    if (found == nullptr) continue;
+    Sim("delay " + member + " " + std::to_string(delay_ms));
+    std::vector<double> beyond;
+    for (int i = 0; i < calls; ++i) {
+      const double start = NowMicroseconds();
+      engine.Call(found->method, found->arguments);
+      beyond.push_back(NowMicroseconds() - start - delay_ms * 1000.0);
+      Sim("take");
+      Sim("stock 1:50");
+    }
+    Sim("delays zero");
+    SettleEvents(engine);
+    const Figures figures = Summarize(beyond);
+    methods.push_back({{"method", method},
+                       {"member", member},
+                       {"calls", calls},
+                       {"medianBeyondDelayMicroseconds", figures.median_us},
+                       {"maxBeyondDelayMicroseconds", figures.p99_us}});
+  }
+  return {{"delayMilliseconds", delay_ms}, {"methods", methods}};
+}
+
+}  // namespace torvane_bench
