@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "clock.h"
@@ -61,7 +62,7 @@ double DeviceMicroseconds(AppEngine& engine, bool posted, int count) {
 }  // namespace
 
 nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool posted,
-                             int count) {
+                             int count, int burst) {
   const char* path = posted ? "posted" : "sameThread";
   AppEngine::PumpMessages();
   engine.ClearSentCalls();
@@ -76,12 +77,27 @@ nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool po
   if (sent.empty()) return {{"path", path}, {"error", "no event reached the app"}};
   const engine_driver::SentMethodCall event = sent.front();
 
-  // The plugin's path.
-  const double start = NowMicroseconds();
+  // The plugin's path, in bursts of `burst` events, each timed until the app has all of it.
+  double plugin_us = 0;
+  size_t delivered = 0;
+  for (int fired = 0; fired < count; fired += burst) {
+    const int size = std::min(burst, count - fired);
+    const double start = NowMicroseconds();
+    Sim("burst " + std::to_string(size) + " 1");
+    const double last = PumpUntilSent(engine, static_cast<size_t>(size));
+    plugin_us += last - start;
+    delivered += SentCount(engine);
+    engine.ClearSentCalls();
+  }
+
+  // All of them in one burst: on the posted path the device outruns the platform thread and the
+  // plugin's bounded queue drops what does not fit (the app is told nothing of those).
+  const double all_start = NowMicroseconds();
   Sim("burst " + std::to_string(count) + " 1");
-  const double last = PumpUntilSent(engine, static_cast<size_t>(count));
-  const size_t delivered = SentCount(engine);
-  const double plugin_us = last - start;
+  const double all_last = PumpUntilSent(engine, static_cast<size_t>(count));
+  const size_t all_delivered = SentCount(engine);
+  engine.ClearSentCalls();
+  AppEngine::PumpMessagesFor(100);
   engine.ClearSentCalls();
 
   // The floor's parts.
@@ -104,6 +120,7 @@ nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool po
   return {{"path", path},
           {"events", count},
           {"delivered", delivered},
+          {"burst", burst},
           {"eventMethod", event.method},
           {"eventsPerSecond", plugin_us > 0 ? static_cast<double>(delivered) * 1e6 / plugin_us : 0},
           {"microsecondsPerEvent", per_event},
@@ -114,7 +131,13 @@ nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool po
             {"codecAndSendMicrosecondsPerEvent", send_us / count},
             {"microsecondsPerEvent", floor_per_event},
             {"eventsPerSecond", floor_per_event > 0 ? 1e6 / floor_per_event : 0}}},
-          {"ratio", floor_per_event > 0 ? per_event / floor_per_event : 0}};
+          {"ratio", floor_per_event > 0 ? per_event / floor_per_event : 0},
+          {"oneBurst",
+           {{"events", count},
+            {"delivered", all_delivered},
+            {"eventsPerSecond", all_last > all_start ? static_cast<double>(all_delivered) * 1e6 /
+                                                           (all_last - all_start)
+                                                     : 0}}}};
 }
 
 }  // namespace torvane_bench

@@ -20,9 +20,10 @@ namespace torvane_bench {
 
 // `engine` has the plugin and the null handler; the device is open, claimed and enabled through
 // the plugin with the events listener set. `posted` tells which path the simulator was activated
-// for.
+// for. `count` events are fired in bursts of `burst` (small enough for the plugin's queue on the
+// posted path), and then all at once, which the report gives apart.
 nlohmann::json MeasureEvents(engine_driver::AppEngine& engine, const TraceFile& traces,
-                             bool posted, int count);
+                             bool posted, int count, int burst);
 
 }  // namespace torvane_bench
 

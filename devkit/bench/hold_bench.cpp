@@ -6,6 +6,7 @@
 
 #include "bench_cases.h"
 #include "clock.h"
+#include "direct_control.h"
 #include "method_bench.h"
 #include "sim_surface.h"
 
@@ -31,14 +32,35 @@ nlohmann::json MeasureHoldWithDelay(engine_driver::AppEngine& engine, int delay_
       Sim("take");
       Sim("stock 1:50");
     }
+    // The device's own time for the same call: the member called directly, with the same delay.
+    std::vector<double> device;
+    std::string error;
+    WithOwnControl(
+        engine,
+        [&](DirectControl& control) {
+          ControlScript script;
+          if (!ParseControlScript(found->control_script, &script, &error)) return;
+          for (int i = 0; i < calls; ++i) {
+            const double start = NowMicroseconds();
+            control.Run(script, &error);
+            device.push_back(NowMicroseconds() - start);
+            Sim("take");
+            Sim("stock 1:50");
+          }
+        },
+        &error);
     Sim("delays zero");
     SettleEvents(engine);
     const Figures figures = Summarize(beyond);
+    const Figures device_figures = Summarize(device);
     methods.push_back({{"method", method},
                        {"member", member},
                        {"calls", calls},
                        {"medianBeyondDelayMicroseconds", figures.median_us},
-                       {"maxBeyondDelayMicroseconds", figures.p99_us}});
+                       {"maxBeyondDelayMicroseconds", figures.p99_us},
+                       {"deviceMedianMicroseconds", device_figures.median_us},
+                       {"medianBeyondDeviceMicroseconds",
+                        figures.median_us + delay_ms * 1000.0 - device_figures.median_us}});
   }
   return {{"delayMilliseconds", delay_ms}, {"methods", methods}};
 }

@@ -31,6 +31,9 @@ using namespace torvane_bench;
 constexpr int kWarmUpRounds = 20;
 constexpr int kDispenseDelayMs = 2000;
 constexpr int kDelayedCalls = 3;
+// Events per timed burst: fewer than the plugin's event queue holds, so that the posted path
+// drops none.
+constexpr int kEventBurst = 2000;
 
 // Registers torvane and the null handler with `engine` and opens the device with the events
 // listener set; false when a DLL is missing.
@@ -57,14 +60,23 @@ void StopPlugins(AppEngine& engine) {
   engine.DestroyRegistrar();
 }
 
+// Standard error, until the trace file takes it over; then the report's output.
+const TraceFile* report_output = nullptr;
+
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "torvane-bench: %s\n", message.c_str());
+  const std::string line = "torvane-bench: " + message + "\n";
+  if (report_output != nullptr) {
+    report_output->Report(line);
+  } else {
+    std::fputs(line.c_str(), stderr);
+  }
   return 2;
 }
 
 int Run(const Options& options, TraceFile& traces) {
   nlohmann::json report;
   report["machine"] = MachineReport();
+  report["machine"]["host"] = options.machine;
   report["rounds"] = options.rounds;
   std::string error;
   if (FAILED(::CashChangerSimActivate(0))) return Fail("the simulator could not be activated");
@@ -81,7 +93,8 @@ int Run(const Options& options, TraceFile& traces) {
     report["methods"] = MethodReport(MeasureMethods(engine, traces, options.rounds));
     report["holdWithDelay"] = MeasureHoldWithDelay(engine, kDispenseDelayMs, kDelayedCalls);
     report["memory"] = MeasureMemory(engine, traces, options.calls);
-    report["events"].push_back(MeasureEvents(engine, traces, false, options.events));
+    report["events"].push_back(
+        MeasureEvents(engine, traces, false, options.events, kEventBurst));
     StopPlugins(engine);
   }
   ::CashChangerSimDeactivate();
@@ -91,7 +104,8 @@ int Run(const Options& options, TraceFile& traces) {
   {
     AppEngine engine;
     if (!StartPlugins(engine, &error)) return Fail(error);
-    report["events"].push_back(MeasureEvents(engine, traces, true, options.events));
+    report["events"].push_back(
+        MeasureEvents(engine, traces, true, options.events, kEventBurst));
     StopPlugins(engine);
   }
   ::CashChangerSimDeactivate();
@@ -109,6 +123,7 @@ int main() {
   if (argv == nullptr || !ParseOptions(argc, argv, &options, &error)) return Fail(error);
   TraceFile traces;
   if (!traces.Open(options.traces, &error)) return Fail(error);
+  report_output = &traces;
   // The benchmark's thread is the platform thread: a single-threaded apartment for its whole run,
   // across both engines.
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -3,7 +3,6 @@
 
 #include <map>
 
-#include "direct_control.h"
 #include "sim_surface.h"
 
 namespace torvane_bench {
@@ -84,44 +83,40 @@ void TimeTraceLines(int rounds, std::vector<MethodFigures>* methods) {
   }
 }
 
-// The replays need the claim: the plugin closes the device meanwhile and opens it again after.
 void TimeControlCalls(AppEngine& engine, int rounds, std::vector<MethodFigures>* methods) {
-  engine.Call("closeCashChanger");
-  DirectControl control;
   std::string error;
-  if (!control.Create(&error) || !RunScript(control, kDirectOpen, &error)) {
+  const bool opened = WithOwnControl(
+      engine,
+      [&](DirectControl& control) {
+        std::vector<ControlScript> scripts(methods->size());
+        for (size_t i = 0; i < methods->size(); ++i) {
+          MethodFigures& figures = (*methods)[i];
+          if (!ParseControlScript(figures.bench_case->control_script, &scripts[i], &error)) {
+            figures.direct_error = error;
+            continue;
+          }
+          Sim("calls clear");
+          if (!control.Run(scripts[i], &error)) figures.direct_error = error;
+          figures.direct_calls = SimCalls();
+          RunSurfaceLines(*figures.bench_case);
+        }
+        AppEngine::PumpMessages();
+        for (int round = 0; round < rounds; ++round) {
+          for (size_t i = 0; i < methods->size(); ++i) {
+            MethodFigures& figures = (*methods)[i];
+            if (!figures.direct_error.empty()) continue;
+            const double start = NowMicroseconds();
+            control.Run(scripts[i], &error);
+            figures.control_us.push_back(NowMicroseconds() - start);
+            RunSurfaceLines(*figures.bench_case);
+          }
+          AppEngine::PumpMessages();
+        }
+      },
+      &error);
+  if (!opened) {
     for (MethodFigures& figures : *methods) figures.direct_error = error;
-    engine.Call("openCashChanger");
-    return;
   }
-  std::vector<ControlScript> scripts(methods->size());
-  for (size_t i = 0; i < methods->size(); ++i) {
-    MethodFigures& figures = (*methods)[i];
-    if (!ParseControlScript(figures.bench_case->control_script, &scripts[i], &error)) {
-      figures.direct_error = error;
-      continue;
-    }
-    Sim("calls clear");
-    if (!control.Run(scripts[i], &error)) figures.direct_error = error;
-    figures.direct_calls = SimCalls();
-    RunSurfaceLines(*figures.bench_case);
-  }
-  AppEngine::PumpMessages();
-  for (int round = 0; round < rounds; ++round) {
-    for (size_t i = 0; i < methods->size(); ++i) {
-      MethodFigures& figures = (*methods)[i];
-      if (!figures.direct_error.empty()) continue;
-      const double start = NowMicroseconds();
-      control.Run(scripts[i], &error);
-      figures.control_us.push_back(NowMicroseconds() - start);
-      RunSurfaceLines(*figures.bench_case);
-    }
-    AppEngine::PumpMessages();
-  }
-  RunScript(control, kDirectClose, &error);
-  control.Release();
-  engine.Call("openCashChanger");
-  SettleEvents(engine);
 }
 
 nlohmann::json FiguresJson(const Figures& figures) {
@@ -132,6 +127,21 @@ nlohmann::json FiguresJson(const Figures& figures) {
 }
 
 }  // namespace
+
+bool WithOwnControl(AppEngine& engine, const std::function<void(DirectControl&)>& use,
+                    std::string* error) {
+  engine.Call("closeCashChanger");
+  DirectControl control;
+  const bool opened = control.Create(error) && RunScript(control, kDirectOpen, error);
+  if (opened) {
+    use(control);
+    RunScript(control, kDirectClose, error);
+  }
+  control.Release();
+  engine.Call("openCashChanger");
+  SettleEvents(engine);
+  return opened;
+}
 
 void RunSurfaceLines(const BenchCase& bench_case) {
   for (const std::string& line : bench_case.surface) Sim(line);

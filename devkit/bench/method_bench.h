@@ -9,11 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench_cases.h"
 #include "clock.h"
+#include "direct_control.h"
 #include "trace_file.h"
 
 namespace torvane_bench {
@@ -33,6 +35,12 @@ struct MethodFigures {
 // leaves the device as it found it.
 std::vector<MethodFigures> MeasureMethods(engine_driver::AppEngine& engine,
                                           const TraceFile& traces, int rounds);
+
+// Runs `use` with a control instance of the benchmark's own, opened, claimed and enabled, while the
+// plugin's device is closed (the claim is exclusive); the plugin opens it again after. False with
+// *error when the instance cannot be made or opened.
+bool WithOwnControl(engine_driver::AppEngine& engine,
+                    const std::function<void(DirectControl&)>& use, std::string* error);
 
 // Carries out a case's untimed control-surface lines.
 void RunSurfaceLines(const BenchCase& bench_case);

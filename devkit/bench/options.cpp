@@ -1,6 +1,8 @@
 // Reading the command line.
 #include "options.h"
 
+#include <windows.h>
+
 #include <cwchar>
 
 namespace torvane_bench {
@@ -12,6 +14,15 @@ bool ReadCount(const wchar_t* text, long* value) {
   if (end == text || *end != L'\0' || number < 1) return false;
   *value = number;
   return true;
+}
+
+std::string Utf8(const wchar_t* text) {
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string utf8(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
+  utf8.resize(static_cast<size_t>(size - 1));
+  return utf8;
 }
 
 }  // namespace
@@ -31,6 +42,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error
     long number = 0;
     if (option == L"--traces") {
       options->traces = value;
+    } else if (option == L"--machine") {
+      options->machine = Utf8(value);
     } else if (option == L"--calls" && ReadCount(value, &number)) {
       options->calls = number;
     } else if (option == L"--rounds" && ReadCount(value, &number) && number < 1000000) {
@@ -39,7 +52,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error
       options->events = static_cast<int>(number);
     } else {
       *error = "unknown option or bad number; options: --json --calls N --rounds N --events N "
-               "--traces FILE";
+               "--traces FILE --machine TEXT";
       return false;
     }
   }

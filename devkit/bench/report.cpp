@@ -55,6 +55,9 @@ std::string ReportText(const nlohmann::json& report) {
   text += Format("torvane-bench: %d processors, %s, Wine %s\n",
                  machine["processors"].get<int>(), machine["cpu"].get<std::string>().c_str(),
                  machine["wine"].get<std::string>().c_str());
+  if (!machine["host"].get<std::string>().empty()) {
+    text += "host: " + machine["host"].get<std::string>() + "\n";
+  }
   text += Format("Rounds per timed part: %d (every method once per round); times in microseconds\n",
                  report["rounds"].get<int>());
 
@@ -91,7 +94,9 @@ std::string ReportText(const nlohmann::json& report) {
                    floor["controlCallsMatch"].get<bool>() ? "same" : "DIFFERENT");
   }
 
-  text += "\nEvents device -> app (status updates in one burst), per event\n";
+  text += "\nEvents device -> app (status updates, in bursts the plugin's queue holds), per event;\n"
+          "sameThread: fired on the platform thread, forwarded at once; posted: fired on the\n"
+          "device's worker thread, queued and posted to the platform thread\n";
   text += Format("%-11s %9s %8s | %8s %5s %7s %10s %8s %9s | %6s %s\n", "path", "events/s",
                  "per evt", "device", "lines", "traces", "codec+send", "floor", "floor e/s",
                  "ratio", "delivered");
@@ -112,16 +117,28 @@ std::string ReportText(const nlohmann::json& report) {
                    Number(events, "ratio"), events["delivered"].get<int>(),
                    events["events"].get<int>());
   }
+  text += "All events in one burst:\n";
+  for (const auto& events : report["events"]) {
+    if (!events.contains("oneBurst")) continue;
+    const auto& all = events["oneBurst"];
+    text += Format("%-11s %9.0f events/s, delivered %d of %d\n",
+                   events["path"].get<std::string>().c_str(), Number(all, "eventsPerSecond"),
+                   all["delivered"].get<int>(), all["events"].get<int>());
+  }
 
   const auto& hold = report["holdWithDelay"];
   text += Format("\nPlatform thread held beyond the device's own time, with a %d ms delay on the\n"
                  "paying-out member (zero delays: the whole call, as in the per-method table)\n",
                  hold["delayMilliseconds"].get<int>());
   for (const auto& method : hold["methods"]) {
-    text += Format("%-22s median %8.1f us, max %8.1f us beyond the delay (%d calls)\n",
+    text += Format("%-22s call less the delay: median %7.1f us, max %7.1f us; call less the\n"
+                   "%-22s device's own time (%s called directly, median %.1f us): %7.1f us\n",
                    method["method"].get<std::string>().c_str(),
                    Number(method, "medianBeyondDelayMicroseconds"),
-                   Number(method, "maxBeyondDelayMicroseconds"), method["calls"].get<int>());
+                   Number(method, "maxBeyondDelayMicroseconds"), "",
+                   method["member"].get<std::string>().c_str(),
+                   Number(method, "deviceMedianMicroseconds"),
+                   Number(method, "medianBeyondDeviceMicroseconds"));
   }
 
   const auto& memory = report["memory"];
