@@ -117,6 +117,29 @@ std::string ReportText(const nlohmann::json& report) {
                    Number(events, "ratio"), events["delivered"].get<int>(),
                    events["events"].get<int>());
   }
+  for (const auto& events : report["events"]) {
+    if (!events.contains("messagesDispatched")) continue;
+    if (Number(events, "wakeUpMicroseconds") == 0) continue;
+    text += Format("%-11s %zu platform-thread messages for %d events; a wake-up alone (posted and"
+                   " dispatched on one thread) costs %.2f us: %.2f us per event; posted from another"
+                   " thread that waits for it: %.2f us; a pump that finds nothing: %.2f us\n",
+                   events["path"].get<std::string>().c_str(),
+                   events["messagesDispatched"].get<size_t>(), events["delivered"].get<int>(),
+                   Number(events, "wakeUpMicroseconds"),
+                   Number(events, "wakeUpMicrosecondsPerEvent"),
+                   Number(events, "wakeUpFromOtherThreadMicroseconds"),
+                   Number(events, "emptyPumpMicroseconds"));
+  }
+  for (const auto& events : report["events"]) {
+    if (!events.contains("drainedAfterBurst") || events["drainedAfterBurst"]["delivered"] == 0) {
+      continue;
+    }
+    const auto& drained = events["drainedAfterBurst"];
+    text += Format("%-11s each burst queued in full before the platform thread pumps: %.2f us per "
+                   "event on the platform thread (%d events)\n",
+                   events["path"].get<std::string>().c_str(),
+                   Number(drained, "microsecondsPerEvent"), drained["delivered"].get<int>());
+  }
   text += "All events in one burst:\n";
   for (const auto& events : report["events"]) {
     if (!events.contains("oneBurst")) continue;
