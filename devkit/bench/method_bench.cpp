@@ -13,6 +13,7 @@ using engine_driver::MethodReply;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
 
+constexpr const char* kPluginChannel = "torvane";
 constexpr const char* kNullChannel = "null_handler";
 
 // Opening and closing the benchmark's own control instance around the replays.
@@ -51,27 +52,20 @@ void CheckRound(AppEngine& engine, const TraceFile& traces, std::vector<MethodFi
   SettleEvents(engine);
 }
 
-void TimePlugin(AppEngine& engine, int rounds, std::vector<MethodFigures>* methods) {
+// Times every case's call on `channel`, into `samples` of its figures. The plugin's calls keep the
+// device in step (the cases' surface lines) and let their events through after each round.
+void TimeCalls(AppEngine& engine, int rounds, const char* channel,
+               std::vector<double> MethodFigures::*samples, std::vector<MethodFigures>* methods) {
+  const bool plugin = std::string(channel) == kPluginChannel;
   for (int round = 0; round < rounds; ++round) {
     for (MethodFigures& figures : *methods) {
       const BenchCase& bench_case = *figures.bench_case;
       const double start = NowMicroseconds();
-      engine.Call(bench_case.method, bench_case.arguments);
-      figures.plugin_us.push_back(NowMicroseconds() - start);
-      RunSurfaceLines(bench_case);
+      engine.Call(bench_case.method, bench_case.arguments, channel);
+      (figures.*samples).push_back(NowMicroseconds() - start);
+      if (plugin) RunSurfaceLines(bench_case);
     }
-    SettleEvents(engine);
-  }
-}
-
-void TimeNullHandler(AppEngine& engine, int rounds, std::vector<MethodFigures>* methods) {
-  for (int round = 0; round < rounds; ++round) {
-    for (MethodFigures& figures : *methods) {
-      const BenchCase& bench_case = *figures.bench_case;
-      const double start = NowMicroseconds();
-      engine.Call(bench_case.method, bench_case.arguments, kNullChannel);
-      figures.null_us.push_back(NowMicroseconds() - start);
-    }
+    if (plugin) SettleEvents(engine);
   }
 }
 
@@ -161,8 +155,8 @@ std::vector<MethodFigures> MeasureMethods(AppEngine& engine, const TraceFile& tr
     methods.push_back(figures);
   }
   CheckRound(engine, traces, &methods);
-  TimePlugin(engine, rounds, &methods);
-  TimeNullHandler(engine, rounds, &methods);
+  TimeCalls(engine, rounds, kPluginChannel, &MethodFigures::plugin_us, &methods);
+  TimeCalls(engine, rounds, kNullChannel, &MethodFigures::null_us, &methods);
   TimeTraceLines(rounds, &methods);
   TimeControlCalls(engine, rounds, &methods);
   return methods;
