@@ -24,6 +24,7 @@
 
 #include "app_engine.h"
 #include "engine_driver.h"
+#include "private_memory.h"
 #include "stderr_capture.h"
 #include "stderr_messages.h"
 
@@ -264,6 +265,107 @@ TEST(ReplyTest, AnswerAfterShutdownIsDroppedQuietly) {
   EXPECT_EQ(engine.ReplyTo(id), MethodReply::NoReply());
 }
 
+TEST(ReplyReleaseTest, ReleasedReplyIsGoneAndCanBeReleasedOnce) {
+  AppEngine engine;
+  Handle(engine, "kept", [](const auto&, Result result) { result->Success(EncodableValue(3)); });
+  const int64_t first = engine.StartCall("m", nullptr, "kept");
+  const int64_t second = engine.StartCall("m", nullptr, "kept");
+
+  EXPECT_TRUE(EngineDriverReleaseReply(engine.ref(), first));
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  EXPECT_FALSE(EngineDriverGetReply(engine.ref(), first, &bytes, &size));
+  EXPECT_FALSE(EngineDriverReleaseReply(engine.ref(), first));
+  // The other message's reply is untouched.
+  EXPECT_EQ(engine.ReplyTo(second), MethodReply::Success(EncodableValue(3)));
+  // Ids never given out, and a message that nobody listened to (answered empty), released once.
+  EXPECT_FALSE(EngineDriverReleaseReply(engine.ref(), 0));
+  EXPECT_FALSE(EngineDriverReleaseReply(engine.ref(), second + 100));
+  const int64_t unheard = engine.StartCall("m", nullptr, "nobody");
+  EXPECT_TRUE(EngineDriverReleaseReply(engine.ref(), unheard));
+  EXPECT_FALSE(EngineDriverReleaseReply(engine.ref(), unheard));
+  EXPECT_FALSE(EngineDriverReleaseReply(nullptr, second));
+}
+
+TEST(ReplyReleaseTest, AnswerToAReleasedMessageIsDropped) {
+  AppEngine engine;
+  Result held;
+  Handle(engine, "late", [&held](const auto&, Result result) { held = std::move(result); });
+  const int64_t id = engine.StartCall("m", nullptr, "late");
+  EXPECT_TRUE(engine.ReleaseReply(id));
+
+  StderrCapture capture;
+  held->Success(EncodableValue("late"));
+  held.reset();
+  EXPECT_EQ(capture.Finish(), "");
+  EXPECT_EQ(engine.ReplyTo(id), MethodReply::NoReply());
+  // Nothing was recorded for it when the answer came.
+  EXPECT_FALSE(engine.ReleaseReply(id));
+}
+
+TEST(ReplyReleaseTest, EngineThatKeepsNoRepliesGivesEachReplyOnce) {
+  AppEngine engine;
+  Result held;
+  Handle(engine, "replies", [&held](const auto& call, Result result) {
+    if (call.method_name() == "hold") {
+      held = std::move(result);
+    } else {
+      result->Success(EncodableValue(call.method_name()));
+    }
+  });
+  engine.set_keeps_replies(false);
+  EXPECT_FALSE(engine.keeps_replies());
+  EXPECT_EQ(engine.Call("now", nullptr, "replies"), MethodReply::Success(EncodableValue("now")));
+  const int64_t id = engine.StartCall("again", nullptr, "replies");
+  EXPECT_EQ(engine.ReplyTo(id), MethodReply::Success(EncodableValue("again")));
+  EXPECT_EQ(engine.ReplyTo(id), MethodReply::NoReply());
+  EXPECT_EQ(engine.SendRaw("nobody", {}), MethodReply::NotImplemented());
+
+  // A reply that has not come yet is kept until it has been read.
+  const int64_t later = engine.StartCall("hold", nullptr, "replies");
+  EXPECT_EQ(engine.ReplyTo(later), MethodReply::NoReply());
+  held->Success(EncodableValue(5));
+  held.reset();
+  EXPECT_EQ(engine.ReplyTo(later), MethodReply::Success(EncodableValue(5)));
+  EXPECT_EQ(engine.ReplyTo(later), MethodReply::NoReply());
+
+  engine.set_keeps_replies(true);
+  const int64_t kept = engine.StartCall("kept", nullptr, "replies");
+  EXPECT_EQ(engine.ReplyTo(kept), MethodReply::Success(EncodableValue("kept")));
+  EXPECT_EQ(engine.ReplyTo(kept), MethodReply::Success(EncodableValue("kept")));
+}
+
+// What a long run that releases its replies holds, against one that keeps them: 1000 replies of
+// 64 KiB each are 62.5 MiB when kept, and next to nothing when each is let go once read.
+TEST(ReplyReleaseTest, ReleasedRepliesHoldNoMemory) {
+  constexpr size_t kReplySize = 64 * 1024;
+  constexpr int kCalls = 1000;
+  AppEngine engine;
+  Handle(engine, "big", [](const auto&, Result result) {
+    result->Success(EncodableValue(std::vector<uint8_t>(kReplySize, 0x5a)));
+  });
+  auto run = [&engine] {
+    for (int i = 0; i < kCalls; ++i) {
+      const MethodReply reply = engine.Call("m", nullptr, "big");
+      ASSERT_EQ(reply.kind, MethodReply::Kind::kSuccess);
+    }
+  };
+  engine.set_keeps_replies(false);
+  run();  // warm-up: the heap grows to what one call needs
+  const size_t before_released = torvane_test::CommittedPrivateBytes();
+  run();
+  const size_t after_released = torvane_test::CommittedPrivateBytes();
+  engine.set_keeps_replies(true);
+  run();
+  const size_t after_kept = torvane_test::CommittedPrivateBytes();
+
+  const size_t kept_bytes = size_t{kCalls} * kReplySize;
+  EXPECT_LT(after_released, before_released + 1024 * 1024)
+      << "released: " << before_released << " -> " << after_released << " bytes";
+  EXPECT_GE(after_kept, after_released + kept_bytes)
+      << "kept: " << after_released << " -> " << after_kept << " bytes";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages the plugins send.
 
@@ -354,15 +456,19 @@ TEST(ShutdownTest, DestroyedRegistrarMakesTheMessengerUnavailableAndDropsMessage
   FlutterDesktopMessengerRef messenger = FlutterDesktopPluginRegistrarGetMessenger(engine.registrar());
   ASSERT_TRUE(FlutterDesktopMessengerIsAvailable(messenger));
   Handle(engine, "gone", [](const auto&, Result result) { result->Success(); });
+  const uint8_t byte = 0;
+  ASSERT_TRUE(FlutterDesktopMessengerSend(messenger, "before", &byte, 1));
+  const size_t late_before = EngineDriverSendsAfterShutdown();
 
   engine.DestroyRegistrar();
   EXPECT_EQ(engine.registrar(), nullptr);
   EXPECT_FALSE(FlutterDesktopMessengerIsAvailable(messenger));
-  const uint8_t byte = 0;
   EXPECT_FALSE(FlutterDesktopMessengerSend(messenger, "after", &byte, 1));
   std::thread sender([messenger, byte] { FlutterDesktopMessengerSend(messenger, "after", &byte, 1); });
   sender.join();
-  EXPECT_THAT(engine.SentCalls(), IsEmpty());
+  EXPECT_EQ(engine.SentCalls().size(), 1u) << "only the message sent before";
+  // The driver counts what was dropped, from either thread.
+  EXPECT_EQ(EngineDriverSendsAfterShutdown() - late_before, 2u);
   // Nothing is delivered any more.
   EXPECT_EQ(EngineDriverSendMessage(engine.ref(), "gone", &byte, 1), -1);
   EXPECT_EQ(engine.Call("m", nullptr, "gone"), MethodReply::NoReply());
@@ -378,7 +484,9 @@ TEST(ShutdownTest, MessengerReferenceOutlivesTheEngine) {
   EXPECT_FALSE(FlutterDesktopMessengerIsAvailable(FlutterDesktopMessengerLock(messenger)));
   FlutterDesktopMessengerUnlock(messenger);
   const uint8_t byte = 0;
+  const size_t late_before = EngineDriverSendsAfterShutdown();
   EXPECT_FALSE(FlutterDesktopMessengerSend(messenger, "after", &byte, 1));
+  EXPECT_EQ(EngineDriverSendsAfterShutdown() - late_before, 1u) << "also once the engine is gone";
   FlutterDesktopMessengerRelease(messenger);
 }
 

@@ -315,7 +315,16 @@ MethodReply AppEngine::ReplyTo(int64_t id) const {
   if (!EngineDriverGetReply(engine_, id, &bytes, &size)) {
     return MethodReply::NoReply();
   }
-  return DecodeReply(bytes, size);
+  MethodReply reply = DecodeReply(bytes, size);
+  if (!keeps_replies_) {
+    // The reply holds its own copy of the bytes.
+    EngineDriverReleaseReply(engine_, id);
+  }
+  return reply;
+}
+
+bool AppEngine::ReleaseReply(int64_t id) {
+  return EngineDriverReleaseReply(engine_, id);
 }
 
 std::vector<SentMethodCall> AppEngine::SentCalls() const {

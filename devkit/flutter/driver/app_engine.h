@@ -103,6 +103,16 @@ class AppEngine {
   // The reply so far to the message with `id`.
   MethodReply ReplyTo(int64_t id) const;
 
+  // Whether the engine keeps each reply once Call, SendRaw or ReplyTo has read it (the default:
+  // ReplyTo reads it again), or lets it go at once, so that a long run holds no replies. A reply
+  // that has not come yet is kept until it has been read.
+  void set_keeps_replies(bool keeps) { keeps_replies_ = keeps; }
+  bool keeps_replies() const { return keeps_replies_; }
+
+  // Lets the reply to the message with `id` go (EngineDriverReleaseReply); false when the engine
+  // held nothing for it.
+  bool ReleaseReply(int64_t id);
+
   // Every message the plugins sent through this engine, in order. Any thread.
   std::vector<SentMethodCall> SentCalls() const;
   void ClearSentCalls();
@@ -119,6 +129,7 @@ class AppEngine {
 
  private:
   EngineDriverRef engine_;
+  bool keeps_replies_ = true;
 };
 
 // Decodes reply bytes: empty is not implemented, otherwise a result envelope.

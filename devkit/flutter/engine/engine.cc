@@ -3,9 +3,12 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
+
+std::atomic<size_t> sends_after_shutdown{0};
 
 // Posted to an engine's window when replies are waiting.
 constexpr UINT kDeliverRepliesMessage = WM_APP + 0x2a;
@@ -21,6 +24,10 @@ HINSTANCE EngineModule() {
 }
 
 }  // namespace
+
+void RecordSendAfterShutdown() { ++sends_after_shutdown; }
+
+size_t SendsAfterShutdown() { return sends_after_shutdown; }
 
 EngineDriverEngine::EngineDriverEngine() : messenger_(new FlutterDesktopMessenger) {
   registrar_.engine = this;
@@ -87,12 +94,17 @@ void EngineDriverEngine::Respond(const FlutterDesktopMessageResponseHandle* hand
     // Already answered, or not one of ours: nothing to do.
     return;
   }
-  Reply& reply = replies_[open->second->message_id];
+  auto record = replies_.find(open->second->message_id);
+  open_handles_.erase(open);
+  if (record == replies_.end()) {
+    // The driver let this message's reply go before it came: nothing is kept.
+    return;
+  }
+  Reply& reply = record->second;
   reply.answered = true;
   if (data && data_length > 0) {
     reply.bytes.assign(data, data + data_length);
   }
-  open_handles_.erase(open);
 }
 
 void EngineDriverEngine::SetCallback(const char* channel,
@@ -191,6 +203,11 @@ bool EngineDriverEngine::GetReply(int64_t id, const uint8_t** reply, size_t* rep
     *reply_size = bytes.size();
   }
   return true;
+}
+
+bool EngineDriverEngine::ReleaseReply(int64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return replies_.erase(id) > 0;
 }
 
 size_t EngineDriverEngine::SentCount() {

@@ -23,6 +23,11 @@
 
 #include "engine_driver.h"
 
+// Messages that plugins sent, in this process, to a messenger whose registrar had been destroyed
+// (dropped, as the engine drops them). Any thread.
+void RecordSendAfterShutdown();
+size_t SendsAfterShutdown();
+
 // The messenger of an engine. Reference counted: it may outlive its engine, and is unavailable
 // (engine == nullptr) from the moment the registrar is destroyed.
 struct FlutterDesktopMessenger {
@@ -81,6 +86,7 @@ struct EngineDriverEngine {
   // The driver's side. Platform thread, except the sent-message accessors.
   int64_t Deliver(const char* channel, const uint8_t* message, size_t message_size);
   bool GetReply(int64_t id, const uint8_t** reply, size_t* reply_size);
+  bool ReleaseReply(int64_t id);
   size_t SentCount();
   bool GetSent(size_t index,
                const char** channel,

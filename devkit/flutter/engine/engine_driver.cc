@@ -75,6 +75,10 @@ bool EngineDriverGetReply(EngineDriverRef engine,
   return engine && engine->GetReply(id, reply, reply_size);
 }
 
+bool EngineDriverReleaseReply(EngineDriverRef engine, int64_t id) {
+  return engine && engine->ReleaseReply(id);
+}
+
 size_t EngineDriverSentMessageCount(EngineDriverRef engine) {
   return engine ? engine->SentCount() : 0;
 }
@@ -92,6 +96,10 @@ void EngineDriverClearSentMessages(EngineDriverRef engine) {
   if (engine) {
     engine->ClearSent();
   }
+}
+
+size_t EngineDriverSendsAfterShutdown(void) {
+  return SendsAfterShutdown();
 }
 
 size_t EngineDriverPumpMessages(void) {

@@ -66,11 +66,18 @@ ENGINE_DRIVER_EXPORT int64_t EngineDriverSendMessage(EngineDriverRef engine,
 // The reply to the message with `id`: returns false while no reply has been sent (a result that
 // was destroyed without an answer never gets one), true with the reply bytes otherwise. An empty
 // reply (not implemented, or no handler) gives true with *reply_size 0. The bytes stay valid until
-// the engine is destroyed.
+// EngineDriverReleaseReply for `id` or the engine's destruction.
 ENGINE_DRIVER_EXPORT bool EngineDriverGetReply(EngineDriverRef engine,
                                                int64_t id,
                                                const uint8_t** reply,
                                                size_t* reply_size);
+
+// Lets the reply to the message with `id` go: the engine keeps every reply until then (or until it
+// is destroyed), so a long run that has read each reply releases it to hold no memory for it.
+// Afterwards EngineDriverGetReply for `id` answers false and the bytes it gave are freed. When the
+// message has not been answered yet, its answer is dropped when it comes. Returns false when there
+// is nothing to let go: an id never given out, or one already released.
+ENGINE_DRIVER_EXPORT bool EngineDriverReleaseReply(EngineDriverRef engine, int64_t id);
 
 // Every message that plugins sent to the app's side through this engine's messenger
 // (FlutterDesktopMessengerSend / SendWithReply), in the order sent. May be called on any thread.
@@ -86,6 +93,11 @@ ENGINE_DRIVER_EXPORT bool EngineDriverGetSentMessage(EngineDriverRef engine,
                                                      DWORD* thread_id);
 
 ENGINE_DRIVER_EXPORT void EngineDriverClearSentMessages(EngineDriverRef engine);
+
+// How many messages plugins sent, in this process and on any thread, through a messenger whose
+// registrar had already been destroyed (EngineDriverDestroyRegistrar or EngineDriverDestroy): the
+// engine drops them, and a plugin should send none. Counted from the library's load. Any thread.
+ENGINE_DRIVER_EXPORT size_t EngineDriverSendsAfterShutdown(void);
 
 // Dispatches every Win32 message waiting in the calling thread's queue (as a runner's message
 // loop does), then returns. Returns the number of messages dispatched.

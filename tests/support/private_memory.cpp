@@ -1,0 +1,28 @@
+#include "private_memory.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace torvane_test {
+
+size_t CommittedPrivateBytes() {
+  SYSTEM_INFO system = {};
+  ::GetSystemInfo(&system);
+  auto address = reinterpret_cast<uintptr_t>(system.lpMinimumApplicationAddress);
+  const auto end = reinterpret_cast<uintptr_t>(system.lpMaximumApplicationAddress);
+  size_t total = 0;
+  while (address < end) {
+    MEMORY_BASIC_INFORMATION region = {};
+    if (::VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof(region)) == 0) {
+      break;
+    }
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+}  // namespace torvane_test
