@@ -36,6 +36,8 @@ DWORD OpenError(const std::wstring& name) {
   return ERROR_SUCCESS;
 }
 
+// The descriptor itself is checked: under Wine a connection with another token does not show it
+// (a thread impersonating a token whose user SID is deny-only still opens the pipe).
 TEST(SimPipeSecurity, GrantsTheCurrentUserAloneAndNamesItTheOwner) {
   ScopedActivation activation;
   Control control;
