@@ -170,7 +170,7 @@ const char* UsageText() {
          "session's, and prints its answer. It asks the one on \\\\.\\pipe\\torvane-sim (the first\n"
          "to start), or with --pid N the one in process N. `torvane sim list` shows every running\n"
          "simulator with its state. Exit status: 0 the action was carried out; 1 it was refused or\n"
-         "the line was bad; 2 no simulator answered (or bad options).\n"
+         "the line was bad; 2 no simulator answered (or bad options). A script named sim: ./sim\n"
          "\n"
          "Exit status: 0 every line was understood; 1 a line was not understood, a wait timed\n"
          "out or a sim action was refused (the session still runs to its end); 2 the session\n"
