@@ -5,20 +5,14 @@
 # its deposit and ends well. Once A is gone, its simulator answers no more.
 # Usage: runs_meet.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
-root=$1
-build=$2
-if [ "$(cd "$build" && pwd)" != "$root/build" ]; then
-  echo "scripts/torvane runs the build in $root/build; this build is elsewhere" >&2
-  exit 77
-fi
-work=$(mktemp -d)
+# shellcheck source=runs_support.sh
+source "$(dirname "$0")/runs_support.sh"
 a=
 cleanup() {
   [ -n "$a" ] && kill "$a" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A's device is told apart from any other running at the same time by a stock of its own.
 ones=$((100 + RANDOM % 100))
