@@ -28,12 +28,10 @@ HRESULT DllCanUnloadNowOfTheSimulator() {
   return function == nullptr ? E_FAIL : function();
 }
 
+// The error of connecting to `name` (an instance busy with another client is waited for).
 DWORD OpenError(const std::wstring& name) {
-  HANDLE pipe = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return ::GetLastError();
-  ::CloseHandle(pipe);
-  return ERROR_SUCCESS;
+  RawPipe pipe;
+  return pipe.Open(name);
 }
 
 // The descriptor itself is checked: under Wine a connection with another token does not show it
