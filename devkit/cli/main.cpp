@@ -60,11 +60,16 @@ int Run() {
   }
 
   if (options.remote.requested) {
-    ::_setmode(1, _O_BINARY);
-    std::unique_ptr<torvane_cli::Output> output =
-        options.json ? torvane_cli::MakeJsonOutput(torvane_cli::LineSink(1))
-                     : torvane_cli::MakeReadableOutput(torvane_cli::LineSink(1));
+    // Standard output as a session's: binary, and UTF-8 on a console.
     std::string error;
+    const int out = torvane_cli::KeepStdoutForSession(&error);
+    if (out < 0) {
+      Complain(error);
+      return torvane_cli::kRemoteNoAnswer;
+    }
+    std::unique_ptr<torvane_cli::Output> output =
+        options.json ? torvane_cli::MakeJsonOutput(torvane_cli::LineSink(out))
+                     : torvane_cli::MakeReadableOutput(torvane_cli::LineSink(out));
     const int status = torvane_cli::RunRemoteSim(options.remote, output.get(), &error);
     if (!error.empty()) Complain(error);
     return status;
