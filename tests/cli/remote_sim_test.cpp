@@ -58,6 +58,10 @@ std::vector<SimCase> SimCases() {
       {"no action", {L"--pid", kOwn, L"--json"}, 1,
        R"x({"sim":"","ok":false,"error":"expected an action after sim (torvane sim help lists them)"})x",
        ""},
+      {"a line over the pipe's limit", {L"--pid", kOwn, L"--json", std::wstring(9000, L'x')}, 1,
+       R"({"sim":")" + std::string(32, 'x') +
+           R"(","ok":false,"error":"expected a line of at most 8192 bytes on the pipe)",
+       ""},
       {"no simulator in that process", {L"state", L"--pid", L"4294967295"}, 2, "",
        "no simulator serves \\\\.\\pipe\\torvane-sim-4294967295"},
       {"a process id that is not a number", {L"state", L"--pid", L"12ab"}, 2, "",
