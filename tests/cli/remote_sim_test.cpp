@@ -73,7 +73,7 @@ std::vector<SimCase> SimCases() {
   };
 }
 
-// Standard error without the build's own lines (scripts may add none here: it is the program).
+// The program's standard error: empty when no part is expected, else holding it.
 void ExpectStandardError(const RunResult& run, const std::string& part) {
   if (part.empty()) {
     EXPECT_EQ(run.err, "");
