@@ -6,6 +6,8 @@
 //   the simulator's own line for each sim action: {"sim":ACTION,...}
 //   {"line":N,"error":TEXT}
 //   {"help":[TEXT,...],"sim":ANSWER}
+//   torvane sim list: {"process":N,"executable":TEXT,"shared":BOOL,"state":ANSWER} or, for one
+//   that did not answer, "error":TEXT in place of "state"
 // "args" is null for a call without arguments. Two replies that a working plugin never gives
 // have forms of their own: {"noReply":true} and {"undecodable":HEX}; so does a message from the
 // plugin that is not a method call: {"event":null,"channel":TEXT,"undecodable":HEX}.
@@ -119,6 +121,24 @@ class JsonOutput final : public Output {
   void Heading(const std::string&) override {}
 
   void Prompt() override { sink_.Text("torvane> "); }
+
+  void Listed(const ListedSimulator& simulator) override {
+    ordered_json line = ordered_json::object();
+    line["process"] = simulator.process_id;
+    line["executable"] = simulator.executable;
+    line["shared"] = simulator.shared;
+    ordered_json state = simulator.answered
+                             ? ordered_json::parse(simulator.state_json, nullptr, false)
+                             : ordered_json();
+    if (simulator.answered && state.is_object()) {
+      line["state"] = state;
+    } else {
+      line["error"] = simulator.answered
+                          ? "the simulator's answer is not a JSON object: " + simulator.state_json
+                          : simulator.error;
+    }
+    sink_.Line(JsonText(line));
+  }
 
  private:
   LineSink sink_;

@@ -1,5 +1,6 @@
 // torvane.exe: the options, the input, the session and the exit status (0 every line was
-// understood, 1 some line was an error, 2 the session could not start).
+// understood, 1 some line was an error, 2 the session could not start); or, for `torvane sim`,
+// one action sent to a simulator of another process (remote_sim.h).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include "module_path.h"
 #include "options.h"
 #include "output.h"
+#include "remote_sim.h"
 #include "runner.h"
 #include "session.h"
 #include "stdout_redirect.h"
@@ -55,6 +57,22 @@ int Run() {
     std::fputs(torvane_cli::UsageText(), stdout);
     std::fflush(stdout);
     return kAllUnderstood;
+  }
+
+  if (options.remote.requested) {
+    // Standard output as a session's: binary, and UTF-8 on a console.
+    std::string error;
+    const int out = torvane_cli::KeepStdoutForSession(&error);
+    if (out < 0) {
+      Complain(error);
+      return torvane_cli::kRemoteNoAnswer;
+    }
+    std::unique_ptr<torvane_cli::Output> output =
+        options.json ? torvane_cli::MakeJsonOutput(torvane_cli::LineSink(out))
+                     : torvane_cli::MakeReadableOutput(torvane_cli::LineSink(out));
+    const int status = torvane_cli::RunRemoteSim(options.remote, output.get(), &error);
+    if (!error.empty()) Complain(error);
+    return status;
   }
 
   int input = 0;

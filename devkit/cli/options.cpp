@@ -18,9 +18,85 @@ std::string Narrow(const std::wstring& wide) {
   return text;
 }
 
+// A process id of --pid: decimal digits, 1 to 4294967295.
+bool ParseProcessId(const std::wstring& text, unsigned long* process_id) {
+  if (text.empty() || text.size() > 10) return false;
+  unsigned long long value = 0;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+    value = value * 10 + static_cast<unsigned long long>(c - L'0');
+  }
+  if (value == 0 || value > 0xFFFFFFFFull) return false;
+  *process_id = static_cast<unsigned long>(value);
+  return true;
+}
+
+// The arguments after "sim": options anywhere (until "--"), the rest the action's words.
+ParsedOptions ParseRemoteSim(const std::vector<std::wstring>& arguments) {
+  ParsedOptions parsed;
+  Options& options = parsed.options;
+  RemoteSim& remote = options.remote;
+  remote.requested = true;
+  std::vector<std::wstring> words;
+  bool only_words = false;
+  bool pid_given = false;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::wstring& argument = arguments[i];
+    if (!only_words && argument.size() > 2 && argument.compare(0, 2, L"--") == 0) {
+      if (argument == L"--json") {
+        options.json = true;
+      } else if (argument == L"--help") {
+        options.help = true;
+      } else if (argument == L"--pid" || argument.compare(0, 6, L"--pid=") == 0) {
+        std::wstring value;
+        if (argument == L"--pid") {
+          if (i + 1 >= arguments.size()) {
+            parsed.error = "--pid needs a process id";
+            return parsed;
+          }
+          value = arguments[++i];
+        } else {
+          value = argument.substr(6);
+        }
+        if (!ParseProcessId(value, &remote.process_id)) {
+          parsed.error = "--pid needs a process id (a decimal number from 1), got \"" +
+                         Narrow(value) + "\"";
+          return parsed;
+        }
+        pid_given = true;
+      } else {
+        parsed.error = "unknown option " + Narrow(argument) +
+                       " of torvane sim (it takes --pid N and --json; words after -- are the "
+                       "action's)";
+        return parsed;
+      }
+      continue;
+    }
+    if (!only_words && argument == L"--") {
+      only_words = true;
+      continue;
+    }
+    words.push_back(argument);
+  }
+  if (words.size() == 1 && words[0] == L"list") {
+    if (pid_given) {
+      parsed.error = "torvane sim list lists every running simulator; it takes no --pid";
+      return parsed;
+    }
+    remote.list = true;
+  }
+  for (const std::wstring& word : words) {
+    if (!remote.request.empty()) remote.request += ' ';
+    remote.request += Narrow(word);
+  }
+  parsed.ok = true;
+  return parsed;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
+  if (!arguments.empty() && arguments[0] == L"sim") return ParseRemoteSim(arguments);
   ParsedOptions parsed;
   Options& options = parsed.options;
   bool device_given = false;
@@ -71,6 +147,8 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
 
 const char* UsageText() {
   return "Usage: torvane [--json] [--no-device | --installed] [--worker-events] [SCRIPT]\n"
+         "       torvane sim ACTION ... [--pid N] [--json]\n"
+         "       torvane sim list [--json]\n"
          "\n"
          "Runs torvane_plugin.dll in the engine stand-in (flutter_windows.dll) as an app would,\n"
          "and plays the app's side: each line of SCRIPT (or of standard input) calls a method on\n"
@@ -86,6 +164,13 @@ const char* UsageText() {
          "Without either device option the simulator (cash_changer_sim.dll) plays the cash\n"
          "changer. Type `help` in a session for its lines. The plugin's trace lines go to\n"
          "standard error; standard output carries only the session.\n"
+         "\n"
+         "`torvane sim ACTION ...` runs no session: it sends one action (the words of a session's\n"
+         "sim line) to the simulator already running in another process, an app's or a torvane\n"
+         "session's, and prints its answer. It asks the one on \\\\.\\pipe\\torvane-sim (the first\n"
+         "to start), or with --pid N the one in process N. `torvane sim list` shows every running\n"
+         "simulator with its state. Exit status: 0 the action was carried out; 1 it was refused or\n"
+         "the line was bad; 2 no simulator answered (or bad options). A script named sim: ./sim\n"
          "\n"
          "Exit status: 0 every line was understood; 1 a line was not understood, a wait timed\n"
          "out or a sim action was refused (the session still runs to its end); 2 the session\n"

@@ -1,5 +1,6 @@
 // The command line of torvane.exe: `torvane [--json] [--no-device | --installed]
-// [--worker-events] [SCRIPT]`, and its usage text.
+// [--worker-events] [SCRIPT]` for a session, `torvane sim ACTION ... [--pid N] [--json]` and
+// `torvane sim list [--json]` for a simulator that runs elsewhere, and its usage text.
 #ifndef DEVKIT_CLI_OPTIONS_H_
 #define DEVKIT_CLI_OPTIONS_H_
 
@@ -15,8 +16,20 @@ enum class DeviceMode {
   kInstalled,  // whatever control the registry holds (--installed)
 };
 
+// `torvane sim ...`: no session of its own; the words after "sim" go to a running simulator.
+struct RemoteSim {
+  bool requested = false;
+  // `torvane sim list`: the running simulators, instead of an action.
+  bool list = false;
+  // The process whose simulator is asked (--pid); 0 for the one on the shared name.
+  unsigned long process_id = 0;
+  // The action's words, joined by single blanks (UTF-8).
+  std::string request;
+};
+
 struct Options {
   bool json = false;
+  RemoteSim remote;
   DeviceMode device = DeviceMode::kSimulator;
   bool worker_events = false;
   bool help = false;

@@ -32,6 +32,16 @@ class LineSink {
   int fd_;
 };
 
+// A simulator found running in a process (`torvane sim list`).
+struct ListedSimulator {
+  unsigned long process_id = 0;
+  std::string executable;  // UTF-8
+  bool shared = false;     // it also answers on the shared name
+  bool answered = false;
+  std::string state_json;  // its answer to "state", when it answered
+  std::string error;       // why not, when it did not
+};
+
 class Output {
  public:
   virtual ~Output() = default;
@@ -50,6 +60,8 @@ class Output {
   virtual void Heading(const std::string& text) = 0;
   // The prompt of an interactive session.
   virtual void Prompt() = 0;
+  // One line of `torvane sim list`.
+  virtual void Listed(const ListedSimulator& simulator) = 0;
 };
 
 std::unique_ptr<Output> MakeJsonOutput(LineSink sink);

@@ -227,6 +227,22 @@ class ReadableOutput final : public Output {
 
   void Prompt() override { sink_.Text("torvane> "); }
 
+  // "process 1234 torvane.exe (shared)  stock 25750  escrow 0 ... (enabled, ...)".
+  void Listed(const ListedSimulator& simulator) override {
+    std::string left = "process " + std::to_string(simulator.process_id) + " " +
+                       PrintableBare(simulator.executable) +
+                       (simulator.shared ? " (shared)" : "");
+    if (!simulator.answered) {
+      Line(Columns(left, "no answer: " + simulator.error));
+      return;
+    }
+    nlohmann::json json = nlohmann::json::parse(simulator.state_json, nullptr, false);
+    Line(Columns(left, json.is_object()
+                           ? StateText(json)
+                           : "the simulator's answer is not JSON: " +
+                                 Printable(simulator.state_json)));
+  }
+
  private:
   void Line(const std::string& text) {
     sink_.Line(text);

@@ -6,15 +6,9 @@
 # when it runs this test).
 # Usage: concurrent_runs.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
-root=$1
-build=$2
-if [ "$(cd "$build" && pwd)" != "$root/build" ]; then
-  echo "scripts/torvane runs the build in $root/build; this build is elsewhere" >&2
-  exit 77
-fi
-work=$(mktemp -d)
+# shellcheck source=runs_support.sh
+source "$(dirname "$0")/runs_support.sh"
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 check='{"call":"checkChangerStatus","args":null,"reply":{"success":-1}}'
 printf 'checkChangerStatus\nwait 2500\ncheckChangerStatus\ncheckChangerStatus\n' >"$work/long.txt"
