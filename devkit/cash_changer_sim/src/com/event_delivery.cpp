@@ -3,11 +3,11 @@
 
 #include <objbase.h>
 
-#include <mutex>
 #include <new>
 #include <utility>
 
 #include "com/module.h"
+#include "com/window_class.h"
 
 namespace cash_changer_sim {
 namespace {
@@ -15,32 +15,6 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"TorvaneCashChangerSimEvents";
 constexpr UINT kWakeMessage = WM_APP + 0x31;
 constexpr UINT kDestroyMessage = WM_APP + 0x32;
-
-// The window class is registered while any instance's window exists.
-std::mutex g_class_mutex;
-long g_windows = 0;
-
-bool AcquireWindowClass(WNDPROC procedure) {
-  std::lock_guard<std::mutex> lock(g_class_mutex);
-  if (g_windows == 0) {
-    WNDCLASSEXW window_class = {};
-    window_class.cbSize = sizeof(window_class);
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = ModuleInstance();
-    window_class.lpszClassName = kWindowClass;
-    if (::RegisterClassExW(&window_class) == 0 &&
-        ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-      return false;
-    }
-  }
-  ++g_windows;
-  return true;
-}
-
-void ReleaseWindowClass() {
-  std::lock_guard<std::mutex> lock(g_class_mutex);
-  if (--g_windows == 0) ::UnregisterClassW(kWindowClass, ModuleInstance());
-}
 
 // Its address names the DLL to GetModuleHandleExW.
 const char kModuleAnchor = 0;
@@ -75,11 +49,11 @@ std::shared_ptr<EventDelivery> EventDelivery::Start(Device& device,
 }
 
 bool EventDelivery::MakeWindow() {
-  if (!AcquireWindowClass(&EventDelivery::WindowProcedure)) return false;
+  if (!AcquireWindowClass(kWindowClass, &EventDelivery::WindowProcedure)) return false;
   window_ = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               ModuleInstance(), nullptr);
   if (window_ == nullptr) {
-    ReleaseWindowClass();
+    ReleaseWindowClass(kWindowClass);
     return false;
   }
   window_thread_ = ::GetCurrentThreadId();
@@ -88,7 +62,7 @@ bool EventDelivery::MakeWindow() {
   if (holder == nullptr) {
     ::DestroyWindow(window_);
     window_ = nullptr;
-    ReleaseWindowClass();
+    ReleaseWindowClass(kWindowClass);
     return false;
   }
   ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(holder));
@@ -109,7 +83,7 @@ LRESULT CALLBACK EventDelivery::WindowProcedure(HWND window, UINT message, WPARA
       return 0;
     case kDestroyMessage:
       ::DestroyWindow(window);
-      ReleaseWindowClass();
+      ReleaseWindowClass(kWindowClass);
       return 0;
     case WM_NCDESTROY:
       ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -195,7 +169,7 @@ void EventDelivery::Stop() {
   if (window_ == nullptr) return;
   if (::GetCurrentThreadId() == window_thread_) {
     ::DestroyWindow(window_);
-    ReleaseWindowClass();
+    ReleaseWindowClass(kWindowClass);
   } else {
     // Only the window's own thread may destroy it.
     ::PostMessageW(window_, kDestroyMessage, 0, 0);

@@ -13,6 +13,7 @@
 #include "com/bstr_text.h"
 #include "com/guids.h"
 #include "com/module.h"
+#include "com/pipe_service.h"
 
 namespace cash_changer_sim {
 
@@ -32,6 +33,9 @@ HRESULT SimControl::Create(bool worker_events, REFIID iid, void** object) {
     }
     control->id_ = device.Attach(control->delivery_.get());
     control->delivery_->SetInstance(control->id_);
+    // Without its window the control works as well; only the pipe's requests do not come here.
+    control->requests_ = RequestWindow::Make();
+    if (control->requests_ != nullptr) ServeControl(control->requests_);
     const HRESULT hr = control->QueryInterface(iid, object);
     control->Release();
     return hr;
@@ -48,8 +52,13 @@ SimControl::SimControl(Device& device, std::shared_ptr<EventSinks> sinks)
 }
 
 SimControl::~SimControl() {
-  // Detached first, so that the device wakes this delivery no more; then the delivery stops (the
-  // worker joined, the window destroyed); then the sinks are let go.
+  // The pipe's requests stop coming here first (after the last control, the pipe thread is
+  // joined); then the control is detached, so that the device wakes this delivery no more; then
+  // the delivery stops (the worker joined, the window destroyed); then the sinks are let go.
+  if (requests_ != nullptr) {
+    StopServingControl(requests_.get());
+    requests_->Close();
+  }
   if (id_ != 0) device_.Detach(id_);
   if (delivery_ != nullptr) delivery_->Stop();
   sinks_->Clear();

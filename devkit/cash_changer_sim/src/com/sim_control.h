@@ -4,8 +4,9 @@
 // _IOPOSCashChangerEvents) and ISupportErrorInfo.
 //
 // Each instance is attached to the process's one device for its life and fires its events on its
-// own delivery (event_delivery.h). Apartment-threaded: it is meant to be called on the thread that
-// created it.
+// own delivery (event_delivery.h). Its thread also takes the requests of the device's pipe
+// (request_window.h, pipe_service.h): the first instance of the process starts the pipe, the last
+// one stops it. Apartment-threaded: it is meant to be called on the thread that created it.
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_COM_SIM_CONTROL_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_COM_SIM_CONTROL_H_
 
@@ -20,6 +21,7 @@
 #include "com/connection_point.h"
 #include "com/event_delivery.h"
 #include "com/event_sinks.h"
+#include "com/request_window.h"
 #include "model/device.h"
 #include "model/injections.h"
 
@@ -69,6 +71,7 @@ class SimControl final : public IDispatch,
   InstanceId id_ = 0;
   std::shared_ptr<EventSinks> sinks_;
   std::shared_ptr<EventDelivery> delivery_;
+  std::shared_ptr<RequestWindow> requests_;
   ConnectionPoint point_;
 };
 

@@ -1,0 +1,51 @@
+// PendingRequest: one request line handed by the pipe thread to a control's thread, and its answer
+// handed back. The pipe thread waits for the answer for a bounded time; if the control's thread has
+// not begun the request by then, the pipe thread gives it up and the control's thread will never
+// carry it out, so an answer that says "not carried out" is always true. Shared by both threads
+// (std::shared_ptr): whichever lets go last frees it.
+#ifndef DEVKIT_CASH_CHANGER_SIM_SRC_PIPE_PENDING_REQUEST_H_
+#define DEVKIT_CASH_CHANGER_SIM_SRC_PIPE_PENDING_REQUEST_H_
+
+#include <windows.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace cash_changer_sim {
+
+class PendingRequest {
+ public:
+  explicit PendingRequest(std::string line);
+  ~PendingRequest();
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+
+  const std::string& line() const { return line_; }
+
+  // The control's thread: whether it may carry the request out now (false: the pipe thread gave
+  // it up). After true, Finish must follow.
+  bool Begin();
+  void Finish(std::string answer);
+  // The control's thread, or whoever closes it: answers `answer` instead, unless the request was
+  // begun or given up.
+  void Refuse(std::string answer);
+
+  // The pipe thread: waits until the answer is there, `timeout_ms` have passed, or `stop` is set.
+  // A request not begun by then is given up (nothing is returned). One that was begun is waited
+  // for, up to `timeout_ms` again.
+  std::optional<std::string> Await(DWORD timeout_ms, HANDLE stop);
+
+ private:
+  enum class State { kWaiting, kRunning, kDone, kGivenUp };
+
+  const std::string line_;
+  HANDLE done_ = nullptr;  // manual reset; set when kDone
+  std::mutex mutex_;
+  State state_ = State::kWaiting;
+  std::string answer_;
+};
+
+}  // namespace cash_changer_sim
+
+#endif  // DEVKIT_CASH_CHANGER_SIM_SRC_PIPE_PENDING_REQUEST_H_
