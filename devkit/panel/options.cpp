@@ -53,7 +53,7 @@ std::wstring PipeName(const Options& options) {
 }
 
 const wchar_t* UsageText() {
-  return L"torvane_panel.exe [--pid N]\n\n"
+  return L"torvane-panel.exe [--pid N]\n\n"
          L"Opens a panel on a running simulated cash changer: insert cash, take the change, jam "
          L"and clear the device, take the cash box out and put it back, and watch the money.\n\n"
          L"--pid N   the simulator of process N (its pipe \\\\.\\pipe\\torvane-sim-N); without it, "

@@ -1,4 +1,4 @@
-// The panel's command line: torvane_panel.exe [--pid N], and the pipe it names.
+// The panel's command line: torvane-panel.exe [--pid N], and the pipe it names.
 #ifndef DEVKIT_PANEL_OPTIONS_H_
 #define DEVKIT_PANEL_OPTIONS_H_
 

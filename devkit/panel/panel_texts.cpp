@@ -23,14 +23,12 @@ std::wstring TakenText(const std::vector<CashCount>& taken) {
   return (amount ? NumberText(*amount) : std::wstring(L"?")) + L": " + held;
 }
 
-std::wstring TransportText(const PipeReply& reply, unsigned timeout_ms) {
+std::wstring TransportText(const PipeReply& reply) {
   switch (reply.outcome) {
     case PipeReply::Outcome::kNoPipe:
       return L"no simulator runs here";
-    case PipeReply::Outcome::kTimedOut:
-      return L"no answer within " + NumberText(timeout_ms) + L" ms";
     case PipeReply::Outcome::kFailed:
-      return L"failed (error " + NumberText(reply.error) + L")";
+      return L"failed: " + Widen(reply.error);
     case PipeReply::Outcome::kAnswered:
       break;
   }
@@ -83,17 +81,15 @@ std::wstring DenominationText(long long value) { return NumberText(value); }
 
 std::string InsertRequest(long long value) { return "insert " + std::to_string(value) + ":1"; }
 
-std::wstring PipeStateText(const std::wstring& pipe_name, const PipeReply& reply,
-                           unsigned timeout_ms) {
-  return pipe_name + L" \u2014 " + TransportText(reply, timeout_ms);
+std::wstring PipeStateText(const std::wstring& pipe_name, const PipeReply& reply) {
+  return pipe_name + L" \u2014 " + TransportText(reply);
 }
 
-std::wstring ActionResultText(const std::string& line, const PipeReply& reply,
-                              unsigned timeout_ms) {
+std::wstring ActionResultText(const std::string& line, const PipeReply& reply) {
   std::wstring text = Widen(line) + L" \u2014 ";
   if (reply.outcome != PipeReply::Outcome::kAnswered) {
     if (reply.outcome == PipeReply::Outcome::kNoPipe) return text + L"no simulator answers";
-    return text + TransportText(reply, timeout_ms);
+    return text + TransportText(reply);
   }
   std::string error;
   std::optional<ActionAnswer> answer = ParseActionAnswer(reply.answer, &error);

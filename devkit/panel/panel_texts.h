@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pipe_request.h"
+#include "pipe_reply.h"
 #include "sim_answers.h"
 
 namespace torvane_panel {
@@ -29,14 +29,12 @@ std::wstring DenominationText(long long value);
 std::string InsertRequest(long long value);
 
 // The pipe and whether a simulator answers on it: "\\.\pipe\torvane-sim-12 — answers",
-// "… — no simulator runs here", "… — no answer within 1000 ms", "… — failed (error 5)".
-std::wstring PipeStateText(const std::wstring& pipe_name, const PipeReply& reply,
-                           unsigned timeout_ms);
+// "… — no simulator runs here", "… — failed: why".
+std::wstring PipeStateText(const std::wstring& pipe_name, const PipeReply& reply);
 
 // What became of an action: "insert 1000:1 — ok", "take — ok, took 630: 500×1, 100×1, 10×3",
 // "insert 1000:1 — refused: …", "jam — no simulator answers", and so on.
-std::wstring ActionResultText(const std::string& line, const PipeReply& reply,
-                              unsigned timeout_ms);
+std::wstring ActionResultText(const std::string& line, const PipeReply& reply);
 
 // "insert 1000:1 …": the action on its way.
 std::wstring ActionWaitingText(const std::string& line);

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "pipe_request.h"
+#include "pipe_reply.h"
 
 namespace torvane_panel {
 
@@ -32,7 +32,7 @@ struct SimExchange {
   PipeReply reply;
 };
 
-// How a request is carried out: RequestOverPipe in the program, something else in a test.
+// How a request is carried out: PipeTransport in the program, something else in a test.
 using SimTransport = std::function<PipeReply(const std::string& line)>;
 
 class SimLink {
