@@ -11,7 +11,7 @@
 namespace torvane_panel {
 namespace {
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kLabel = kChild | SS_LEFT | SS_NOPREFIX;
 constexpr DWORD kNumber = kChild | SS_RIGHT | SS_NOPREFIX;
 constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
@@ -87,6 +87,11 @@ PanelControls::PanelControls(HWND parent) : parent_(parent), font_(MessageFont()
   for (const Labelled& action : kActionButtons) Make(L"BUTTON", action.text, kButton, action.id);
   Make(L"STATIC", L"Last action:", kLabel, kLastActionCaption);
   Make(L"STATIC", L"", kLabel, kLastActionText);
+  // The frames under everything they hold (they take no focus, so the tab order stays).
+  for (int id : {kSimulatorGroup, kMoneyGroup}) {
+    ::SetWindowPos(::GetDlgItem(parent_, id), HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   Measure();
 }
 
