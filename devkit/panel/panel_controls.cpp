@@ -44,7 +44,7 @@ constexpr std::array<Labelled, kActions> kActionButtons = {{
     {kJamButton, L"&Jam"},
     {kClearButton, L"C&lear"},
     {kCashBoxOpenButton, L"Cash box &out"},
-    {kCashBoxCloseButton, L"Cash box &in"},
+    {kCashBoxCloseButton, L"Cash box i&n"},
 }};
 constexpr wchar_t kInsertHeadingText[] = L"&Insert one";
 // The widest amount a column is sized for.

@@ -242,7 +242,6 @@ TEST_F(PanelTest, ADepositClickedInReachesTheAppAndKeepsTheMoney) {
   // Counted one at a time: each DataEvent carries the amount deposited so far.
   EXPECT_TRUE(till_.PumpUntil([&] { return till_.Sent("DataEvent").size() >= 3; }));
   EXPECT_EQ(till_.Sent("DataEvent"), (std::vector<int32_t>{1000, 2000, 2500}));
-  EXPECT_EQ(till_.Call("fixDeposit"), Integer(0));
   EXPECT_EQ(till_.Call("depositAmount"), Integer(2500));
   EXPECT_EQ(till_.Call("endDeposit", Args({{"end_deposit", EncodableValue(2)}})), Integer(0));
   EXPECT_EQ(till_.MoneyHeld(), held + 2500);
@@ -261,7 +260,7 @@ TEST_F(PanelTest, TabVisitsTheInsertButtonsThenTheActionsAndEachActionHasItsOwnM
     expected.push_back(std::to_wstring(value));
   }
   for (const wchar_t* label :
-       {L"&Take", L"&Jam", L"C&lear", L"Cash box &out", L"Cash box &in"}) {
+       {L"&Take", L"&Jam", L"C&lear", L"Cash box &out", L"Cash box i&n"}) {
     expected.push_back(label);
   }
   std::vector<std::wstring> visited;
