@@ -286,6 +286,17 @@ TEST_F(PanelTest, TabVisitsTheInsertButtonsThenTheActionsAndEachActionHasItsOwnM
   }
 }
 
+TEST_F(PanelTest, AltWithAnActionsLetterPressesIt) {
+  PanelProcess panel(OwnPipeArguments(), pump());
+  ASSERT_NE(panel.window(), nullptr) << panel.Output();
+  ASSERT_TRUE(panel.Settle([&] { return InsertButton(panel, 1000) != 0; }));
+  // As the keyboard delivers Alt+J to the control that has the focus (bit 29: Alt is down).
+  ASSERT_TRUE(::PostMessageW(panel.Item(ids::kTakeButton), WM_SYSCHAR, L'j', 1 << 29));
+  EXPECT_TRUE(panel.Settle([&] { return till_.Sim("state")["deviceStatus"] == 31; }));
+  EXPECT_TRUE(panel.Settle([&] { return panel.Text(ids::kDeviceText) == L"jammed (31)"; }));
+  EXPECT_EQ(panel.Text(ids::kLastActionText), L"jam \u2014 ok");
+}
+
 // The rectangles of the panel's buttons, in its client coordinates.
 std::vector<RECT> ButtonRects(const PanelProcess& panel) {
   std::vector<RECT> rects;
