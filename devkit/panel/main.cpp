@@ -3,7 +3,7 @@
 // between the controls as in a dialog.
 #include <windows.h>
 
-#include <shellapi.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -27,13 +27,10 @@ void Tell(const std::wstring& text) {
   ::WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+// The C runtime's split of the command line (wWinMain's program is built with -municode).
 std::vector<std::wstring> Arguments() {
   std::vector<std::wstring> arguments;
-  int count = 0;
-  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (words == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.emplace_back(words[i]);
-  ::LocalFree(words);
+  for (int i = 1; i < __argc && __wargv != nullptr; ++i) arguments.emplace_back(__wargv[i]);
   return arguments;
 }
 

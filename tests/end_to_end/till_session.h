@@ -61,7 +61,10 @@ engine_driver::MethodReply Integer(int32_t value);
 engine_driver::MethodReply Text(const std::string& value);
 engine_driver::MethodReply StatusMap(int32_t code, const flutter::EncodableValue& value,
                                      const std::string& message);
-// The value of a cash-counts text (either separator between entries).
+// The entries {value, count} of a cash-counts text in their order (either separator between
+// entries).
+std::vector<std::pair<long long, long long>> CashEntries(const std::string& cash_counts);
+// The value of a cash-counts text.
 long long ValueOf(const std::string& cash_counts);
 
 }  // namespace end_to_end

@@ -20,6 +20,7 @@ namespace panel_test {
 namespace {
 
 using end_to_end::Args;
+using end_to_end::CashEntries;
 using end_to_end::Integer;
 using end_to_end::StatusMap;
 using end_to_end::TillSession;
@@ -27,25 +28,8 @@ using end_to_end::ValueOf;
 using flutter::EncodableValue;
 namespace ids = torvane_panel;
 
-// The entries of a cash-counts text in their order: {value, count}.
-std::vector<std::pair<long long, long long>> Entries(const std::string& text) {
-  std::vector<std::pair<long long, long long>> entries;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of(",;", start);
-    const std::string entry = text.substr(start, end == std::string::npos ? end : end - start);
-    const size_t colon = entry.find(':');
-    if (colon != std::string::npos) {
-      entries.emplace_back(std::stoll(entry.substr(0, colon)), std::stoll(entry.substr(colon + 1)));
-    }
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return entries;
-}
-
 long long CountIn(const std::string& text, long long value) {
-  for (const auto& [entry_value, count] : Entries(text)) {
+  for (const auto& [entry_value, count] : CashEntries(text)) {
     if (entry_value == value) return count;
   }
   return 0;
@@ -63,7 +47,7 @@ constexpr std::array<int, 4> kColumnTotal = {ids::kStockTotal, ids::kEscrowTotal
 std::vector<std::pair<int, std::wstring>> ExpectedLabels(const nlohmann::json& state) {
   std::vector<std::pair<int, std::wstring>> labels;
   const std::string stock = state["stock"];
-  const auto denominations = Entries(stock);
+  const auto denominations = CashEntries(stock);
   for (size_t row = 0; row < denominations.size(); ++row) {
     const int r = static_cast<int>(row);
     labels.emplace_back(ids::kInsertFirst + r, std::to_wstring(denominations[row].first));
@@ -256,7 +240,7 @@ TEST_F(PanelTest, TabVisitsTheInsertButtonsThenTheActionsAndEachActionHasItsOwnM
   ASSERT_NE(panel.window(), nullptr) << panel.Output();
   ASSERT_TRUE(panel.Settle([&] { return InsertButton(panel, 1000) != 0; }));
   std::vector<std::wstring> expected;
-  for (const auto& [value, count] : Entries(till_.Sim("state")["stock"])) {
+  for (const auto& [value, count] : CashEntries(till_.Sim("state")["stock"])) {
     expected.push_back(std::to_wstring(value));
   }
   for (const wchar_t* label :
@@ -356,9 +340,16 @@ TEST_F(PanelTest, ScreenshotOfADepositInProgress) {
   EXPECT_TRUE(panel.Settle([&] {
     return ShowsState(panel) && ValueOf(till_.Sim("state")["escrow"]) == 1600;
   }));
+  // The runs under each code page share one display and may take their pictures at once: each
+  // puts its window above all others, in a place of its own.
+  const bool japanese = ::GetACP() == 932;
+  ::SetWindowPos(panel.window(), HWND_TOPMOST, japanese ? 640 : 16, 16, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(panel.Settle());
   ::RedrawWindow(panel.window(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  const std::wstring path = L"..\\panel.png";  // build/panel.png, from build/bin
+  // build/panel.png (build/panel-932.png under code page 932), from build/bin.
+  const std::wstring path = japanese ? L"..\\panel-932.png" : L"..\\panel.png";
   std::string error;
   ASSERT_TRUE(SaveScreenshot(panel.window(), path, &error)) << error;
   RECT rect = {};
