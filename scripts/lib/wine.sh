@@ -16,6 +16,15 @@
 # Windows program run later starts them. A helper started from a test would inherit CTest's pipes
 # and keep CTest waiting after the last test.
 #
+# The display. A Windows program that opens windows (the device panel) needs an X display, and the
+# server's desktop takes its display from the first Windows process of the server: every run of
+# the prefix must use the same one. So the first run starts an X server of its own, Xvfb (which
+# picks a free display number), before the Wine server, records it in BUILD_DIR/wine-runs/display
+# ("PID START :N"), and every run exports that DISPLAY; the last run out stops it after the Wine
+# server. Windows on it are seen by no one; the tests read them through window messages and
+# screenshots. No window manager runs there, so the prefix has Wine draw the frames itself, and
+# Wine's own fonts are linked into the prefix (see _wine_link_fonts).
+#
 # A Windows process's writes to /dev/null are very slow under Wine, so output goes to the log.
 # Whatever is started while the lock is held gets the lock's descriptor closed (9>&-): a server
 # that kept it open would hold the lock for as long as it runs.
@@ -34,7 +43,7 @@ _wine_start_time() {
 _wine_recorded_alive() {
   local pid start
   [ -f "$1" ] || return 1
-  read -r pid start <"$1" || return 1
+  read -r pid start _ <"$1" || return 1
   [ -n "$pid" ] && [ -n "$start" ] && [ "$(_wine_start_time "$pid")" = "$start" ]
 }
 
@@ -66,6 +75,61 @@ _wine_start_server() {
   done
   # Wine's helper processes, started now with the server's detached output.
   setsid -w wine cmd /c exit </dev/null >>"$log" 2>&1 9>&- || true
+  # No window manager runs on the display: Wine draws the windows' frames and captions itself.
+  if ! grep -q '^"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    setsid -w wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
+      </dev/null >>"$log" 2>&1 9>&- || true
+  fi
+}
+
+# Wine's own fonts (Debian's fonts-wine: Tahoma, which the dialog font stands for, and Marlett, the
+# glyphs of the caption buttons) where this Wine looks for them, the prefix's Fonts folder; without
+# them windows are drawn in whatever font the system has.
+_wine_link_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
+  [ -d "$fonts" ] || return 0
+  for font in /usr/share/wine/fonts/*.ttf; do
+    [ -e "$font" ] || continue
+    [ -e "$fonts/${font##*/}" ] || ln -s "$font" "$fonts/"
+  done
+}
+
+# Starts Xvfb detached on a free display and waits until it accepts connections (it writes the
+# display number it took to descriptor 3 then). Nothing is recorded when it does not start; the
+# runs then have no display, and only programs that open windows fail.
+_wine_start_display() {
+  local log=$1 number_file="$WINE_RUNS_DIR/display-number"
+  rm -f "$WINE_RUNS_DIR/display" "$WINE_RUNS_DIR/display-pid"
+  : >"$number_file"
+  # The pid is Xvfb's own even where setsid forks (a caller with job control).
+  setsid bash -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset' \
+    _ "$WINE_RUNS_DIR/display-pid" 3>"$number_file" </dev/null >>"$log" 2>&1 9>&- &
+  local pid= tries=0 number=
+  while [ $tries -lt 1000 ]; do
+    [ -n "$pid" ] || pid=$(cat "$WINE_RUNS_DIR/display-pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then break; fi
+    # The number is written with its line end once the server listens.
+    if [ "$(wc -l <"$number_file")" -ge 1 ]; then
+      number=$(head -n 1 "$number_file")
+      break
+    fi
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  rm -f "$number_file" "$WINE_RUNS_DIR/display-pid"
+  if [ -n "$number" ] && [ -n "$pid" ]; then
+    echo "$pid $(_wine_start_time "$pid") :$number" >"$WINE_RUNS_DIR/display"
+  else
+    echo "Xvfb did not start; Windows programs that open windows will fail (see $log)" >&2
+  fi
+}
+
+# The DISPLAY recorded for the prefix, empty when its Xvfb is not running.
+_wine_recorded_display() {
+  local pid start display
+  _wine_recorded_alive "$WINE_RUNS_DIR/display" || return 0
+  read -r pid start display <"$WINE_RUNS_DIR/display"
+  echo "$display"
 }
 
 wine_start() {
@@ -80,17 +144,41 @@ wine_start() {
   (
     flock 9
     _wine_prune_runs
+    if ! _wine_recorded_alive "$WINE_RUNS_DIR/server" &&
+      [ -z "$(_wine_recorded_display)" ]; then
+      _wine_start_display "$log"
+    fi
+    DISPLAY=$(_wine_recorded_display)
+    export DISPLAY
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       echo "Creating the Wine prefix in $WINEPREFIX" >&2
       wineboot -i </dev/null >>"$log" 2>&1 9>&- || true
       wineserver -w </dev/null >>"$log" 2>&1 9>&- || true
     fi
     if ! _wine_recorded_alive "$WINE_RUNS_DIR/server"; then
+      _wine_link_fonts
       _wine_start_server "$log"
     fi
     echo "$$ $(_wine_start_time $$)" >"$WINE_RUNS_DIR/run-$$"
   ) 9>"$WINE_RUNS_DIR/.lock"
   WINE_RUN_FILE="$WINE_RUNS_DIR/run-$$"
+  DISPLAY=$(_wine_recorded_display)
+  export DISPLAY
+}
+
+# Stops the recorded Xvfb (after the Wine server, whose desktop is connected to it) and waits until
+# it is gone.
+_wine_stop_display() {
+  if _wine_recorded_alive "$WINE_RUNS_DIR/display"; then
+    local pid tries=0
+    read -r pid _ <"$WINE_RUNS_DIR/display"
+    kill "$pid" 2>/dev/null || true
+    while [ -e "/proc/$pid" ] && [ $tries -lt 500 ]; do
+      sleep 0.01
+      tries=$((tries + 1))
+    done
+  fi
+  rm -f "$WINE_RUNS_DIR/display"
 }
 
 # Takes this run out of the register; the last run out ends the prefix's processes and the
@@ -114,6 +202,7 @@ wine_stop() {
         done
       fi
       rm -f "$WINE_RUNS_DIR/server"
+      _wine_stop_display
     fi
   ) 9>"$WINE_RUNS_DIR/.lock"
   WINE_RUN_FILE=

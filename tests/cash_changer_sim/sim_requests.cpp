@@ -17,19 +17,25 @@ nlohmann::json SimRequest(const std::string& request) {
   return json;
 }
 
-long long ValueOf(const std::string& cash_counts) {
-  long long total = 0;
+std::vector<std::pair<long long, long long>> CashEntries(const std::string& cash_counts) {
+  std::vector<std::pair<long long, long long>> entries;
   size_t i = 0;
   while (i < cash_counts.size()) {
     const size_t end = cash_counts.find_first_of(",;", i);
     const std::string entry = cash_counts.substr(i, end == std::string::npos ? end : end - i);
     const size_t colon = entry.find(':');
     if (colon != std::string::npos) {
-      total += std::stoll(entry.substr(0, colon)) * std::stoll(entry.substr(colon + 1));
+      entries.emplace_back(std::stoll(entry.substr(0, colon)), std::stoll(entry.substr(colon + 1)));
     }
     if (end == std::string::npos) break;
     i = end + 1;
   }
+  return entries;
+}
+
+long long ValueOf(const std::string& cash_counts) {
+  long long total = 0;
+  for (const auto& [value, count] : CashEntries(cash_counts)) total += value * count;
   return total;
 }
 

@@ -1,11 +1,14 @@
 // What the simulator's tests and the end-to-end tests ask of the simulated device through its
-// control surface: one request with its JSON answer, and the value of the money it holds.
+// control surface: one request with its JSON answer, the entries of a cash-counts text, and the
+// value of the money it holds.
 #ifndef TORVANE_TESTS_CASH_CHANGER_SIM_SIM_REQUESTS_H_
 #define TORVANE_TESTS_CASH_CHANGER_SIM_SIM_REQUESTS_H_
 
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sim_test {
 
@@ -13,7 +16,11 @@ namespace sim_test {
 // "status". A missing answer fails the test.
 nlohmann::json SimRequest(const std::string& request);
 
-// The value of a cash-counts text (either separator between entries).
+// The entries {value, count} of a cash-counts text in their order (either separator between
+// entries).
+std::vector<std::pair<long long, long long>> CashEntries(const std::string& cash_counts);
+
+// The value of a cash-counts text.
 long long ValueOf(const std::string& cash_counts);
 
 // The value of the money the device holds or has paid out: stock, escrow, exit, cash box.

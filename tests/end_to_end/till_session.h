@@ -62,6 +62,7 @@ engine_driver::MethodReply Integer(int32_t value);
 engine_driver::MethodReply Text(const std::string& value);
 engine_driver::MethodReply StatusMap(int32_t code, const flutter::EncodableValue& value,
                                      const std::string& message);
+using sim_test::CashEntries;
 using sim_test::ValueOf;
 
 }  // namespace end_to_end
