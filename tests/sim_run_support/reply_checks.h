@@ -1,0 +1,35 @@
+// What the fault and load tests check of a call's reply and of the trace it wrote, each returning
+// what is wrong (empty when all is well), so that a run collects its failures while the process's
+// output goes to its trace file.
+#ifndef TORVANE_TESTS_SIM_RUN_SUPPORT_REPLY_CHECKS_H_
+#define TORVANE_TESTS_SIM_RUN_SUPPORT_REPLY_CHECKS_H_
+
+#include <cstddef>
+#include <string>
+
+#include "app_engine.h"
+
+namespace sim_run {
+
+// Empty when `reply` is `expected`; otherwise both, readable.
+std::string CompareReply(const engine_driver::MethodReply& reply,
+                         const engine_driver::MethodReply& expected);
+
+// The client wrapper's report of a second reply, or of a result dropped without one, when the
+// trace holds one.
+std::string WrapperWarning(const std::string& trace);
+
+// How many lines `trace` holds.
+size_t LineCount(const std::string& trace);
+
+// How many of the lines of `trace` begin with `prefix`, and the sum of the numbers that follow
+// it on those lines.
+struct PrefixedLines {
+  size_t lines = 0;
+  unsigned long long sum = 0;
+};
+PrefixedLines CountPrefixed(const std::string& trace, const std::string& prefix);
+
+}  // namespace sim_run
+
+#endif  // TORVANE_TESTS_SIM_RUN_SUPPORT_REPLY_CHECKS_H_
