@@ -364,20 +364,22 @@ class Sweep {
       : session_(session), trace_(trace), figures_(figures) {}
 
   void Run(const Case& c) {
-    const std::string name = std::string(c.row->method) + " with " +
-                             (c.after != nullptr ? FailureText(c.after->after,
-                                                               {Failure::Kind::kOpos, c.after->code,
-                                                                c.after->extended, 0}) +
-                                                       " then "
-                                                 : std::string()) +
-                             FailureText(c.member, c.failure);
+    const Failure before =
+        c.after != nullptr
+            ? Failure{Failure::Kind::kOpos, c.after->code, c.after->extended, 0}
+            : Failure{};
+    const std::string name =
+        std::string(c.row->method) + " with " +
+        (c.after != nullptr ? FailureText(c.after->after, before) + " then " : std::string()) +
+        FailureText(c.member, c.failure);
     if (!Prepare(*c.row, name)) return;
-    if (c.after != nullptr) {
-      Arm(name, ArmLine(c.after->after,
-                        {Failure::Kind::kOpos, c.after->code, c.after->extended, 0}));
-    }
+    figures_.Check(session_.Sim("calls clear")["status"] == 0, name + ": calls clear refused");
+    if (c.after != nullptr) Arm(name, ArmLine(c.after->after, before));
     Arm(name, ArmLine(c.member, c.failure));
     CheckCall(*c.row, Expected(c), name);
+    // The failure was met: the member was called (and so its one armed failure used up).
+    CheckCalled(c.member, name);
+    if (c.after != nullptr) CheckCalled(c.after->after, name);
     // Usable afterwards: from the state the method needs, a normal call succeeds.
     if (!Prepare(*c.row, name + ", afterwards")) return;
     CheckCall(*c.row, c.row->normal, name + ", then a normal call");
@@ -410,6 +412,14 @@ class Sweep {
     }
     Settle(name);
     return ok;
+  }
+
+  void CheckCalled(const std::string& member, const std::string& name) {
+    const nlohmann::json calls = session_.Sim("calls");
+    const auto counts = calls.find("calls");
+    const bool called = counts != calls.end() && counts->contains(member) &&
+                        (*counts)[member].get<uint64_t>() > 0;
+    figures_.Check(called, name + ": " + member + " was never called, so its failure was not met");
   }
 
   void Arm(const std::string& name, const std::string& line) {
