@@ -21,6 +21,7 @@
 #include "run_options.h"
 #include "till_session.h"
 #include "trace_file.h"
+#include "trace_watch.h"
 #include "watchdog.h"
 
 namespace sim_run {
@@ -348,20 +349,10 @@ MethodReply Expected(const Case& c) {
   return c.row->rule(Answered{c.member, c.failure.code, c.failure.extended, c.row->normal});
 }
 
-// Whether an openCashChanger reply says the device is open, claimed and enabled: code 0, whether
-// it was opened now or found claimed.
-bool Opened(const MethodReply& reply) {
-  if (reply.kind != MethodReply::Kind::kSuccess) return false;
-  const auto* map = std::get_if<flutter::EncodableMap>(&reply.value);
-  if (map == nullptr) return false;
-  const auto code = map->find(EncodableValue("code"));
-  return code != map->end() && code->second == EncodableValue(0);
-}
-
 class Sweep {
  public:
   Sweep(DeviceSession& session, TraceFile& trace, Figures& figures)
-      : session_(session), trace_(trace), figures_(figures) {}
+      : session_(session), trace_(trace, figures), figures_(figures) {}
 
   void Run(const Case& c) {
     const Failure before =
@@ -386,7 +377,7 @@ class Sweep {
   }
 
   uint64_t events() const { return events_; }
-  uint64_t trace_lines() const { return trace_lines_; }
+  uint64_t trace_lines() const { return trace_.lines(); }
 
  private:
   // The device reset, closed and opened again, then the method's own setup; the events these
@@ -395,7 +386,7 @@ class Sweep {
     bool ok = figures_.Check(session_.Sim("reset")["status"] == 0, name + ": sim reset refused");
     session_.Call("closeCashChanger");
     const MethodReply open = session_.Call("openCashChanger");
-    ok = figures_.Check(Opened(open), name + ": the device could not be opened: " +
+    ok = figures_.Check(OpenedReply(open), name + ": the device could not be opened: " +
                                           engine_driver::Describe(open)) &&
          ok;
     for (const std::string& step : row.setup) {
@@ -442,21 +433,13 @@ class Sweep {
                      name + ": a sent message that is not an event of the platform thread: " +
                          event.method);
     }
-    const std::string trace = trace_.TakeNew();
-    trace_lines_ += LineCount(trace);
-    const std::string warning = WrapperWarning(trace);
-    figures_.Check(warning.empty(), name + ": " + warning);
-    if (trace_lines_ > 200000) {
-      trace_.Empty();
-      trace_lines_ = 0;
-    }
+    trace_.Look(name);
   }
 
   DeviceSession& session_;
-  TraceFile& trace_;
+  TraceWatch trace_;
   Figures& figures_;
   uint64_t events_ = 0;
-  uint64_t trace_lines_ = 0;
 };
 
 TEST(FaultSweep, EveryFailureOfEveryMemberGetsItsOneReplyAndTheDeviceStaysUsable) {

@@ -49,18 +49,20 @@ nlohmann::json SimRequest(const std::string& line) {
   return json;
 }
 
-DeviceSession::DeviceSession(DWORD sim_options)
+SimActivation::SimActivation(DWORD sim_options)
     : activation_(CashChangerSimActivate(sim_options)) {
   SimRequest("reset");
-  engine_ = std::make_unique<engine_driver::AppEngine>();
-  engine_->set_keeps_replies(false);
-  ready_ = SUCCEEDED(activation_) && engine_->LoadPlugin() != nullptr;
 }
 
-DeviceSession::~DeviceSession() {
-  engine_.reset();
+SimActivation::~SimActivation() {
   SimRequest("reset");
   if (SUCCEEDED(activation_)) CashChangerSimDeactivate();
+}
+
+DeviceSession::DeviceSession(DWORD sim_options) : simulator_(sim_options) {
+  engine_ = std::make_unique<engine_driver::AppEngine>();
+  engine_->set_keeps_replies(false);
+  ready_ = simulator_.active() && engine_->LoadPlugin() != nullptr;
 }
 
 MethodReply DeviceSession::Call(const std::string& method) {

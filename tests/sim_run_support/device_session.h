@@ -35,12 +35,29 @@ std::vector<SentEvent> TakeSentEvents(engine_driver::AppEngine& engine);
 // One control-surface line; its answer parsed, with "status" (0 done, 1 refused) added.
 nlohmann::json SimRequest(const std::string& line);
 
+// The simulated cash changer activated on the calling thread with `sim_options` (0, or
+// CASH_CHANGER_SIM_WORKER_EVENTS) and reset to its starting float; reset and deactivated again
+// with the object, which is to outlive every engine that made a control meanwhile.
+class SimActivation {
+ public:
+  explicit SimActivation(DWORD sim_options);
+  ~SimActivation();
+
+  SimActivation(const SimActivation&) = delete;
+  SimActivation& operator=(const SimActivation&) = delete;
+
+  bool active() const { return SUCCEEDED(activation_); }
+
+ private:
+  HRESULT activation_;
+};
+
 class DeviceSession {
  public:
   // `sim_options` for CashChangerSimActivate (0, or CASH_CHANGER_SIM_WORKER_EVENTS).
   explicit DeviceSession(DWORD sim_options = 0);
   // The engine (and the plugin with it) goes before the simulator is deactivated.
-  ~DeviceSession();
+  ~DeviceSession() { engine_.reset(); }
 
   DeviceSession(const DeviceSession&) = delete;
   DeviceSession& operator=(const DeviceSession&) = delete;
@@ -58,7 +75,7 @@ class DeviceSession {
   std::vector<SentEvent> TakeEvents() { return TakeSentEvents(*engine_); }
 
  private:
-  HRESULT activation_;
+  SimActivation simulator_;
   std::unique_ptr<engine_driver::AppEngine> engine_;
   bool ready_ = false;
 };

@@ -11,6 +11,14 @@ std::string CompareReply(const engine_driver::MethodReply& reply,
          engine_driver::Describe(expected);
 }
 
+bool OpenedReply(const engine_driver::MethodReply& reply) {
+  if (reply.kind != engine_driver::MethodReply::Kind::kSuccess) return false;
+  const auto* map = std::get_if<flutter::EncodableMap>(&reply.value);
+  if (map == nullptr) return false;
+  const auto code = map->find(flutter::EncodableValue("code"));
+  return code != map->end() && code->second == flutter::EncodableValue(0);
+}
+
 std::string WrapperWarning(const std::string& trace) {
   for (const char* warning : {"Response can be set only once", "Failed to respond to a message",
                               "Only one of Success, Error, or NotImplemented"}) {

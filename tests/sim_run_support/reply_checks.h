@@ -15,6 +15,10 @@ namespace sim_run {
 std::string CompareReply(const engine_driver::MethodReply& reply,
                          const engine_driver::MethodReply& expected);
 
+// Whether an openCashChanger reply says the device is open, claimed and enabled: a status map
+// with code 0, whether it was opened now or found claimed.
+bool OpenedReply(const engine_driver::MethodReply& reply);
+
 // The client wrapper's report of a second reply, or of a result dropped without one, when the
 // trace holds one.
 std::string WrapperWarning(const std::string& trace);
