@@ -37,6 +37,7 @@ using flutter::EncodableValue;
 constexpr long kExtended = 114;
 constexpr char kOpenFailed[] = "開局処理に失敗しました。接続状態を確認して下さい。";
 constexpr char kClaimFailed[] = "ClaimDevice 失败";
+constexpr char kAlreadyClaimed[] = "设备已被声明，设置属性";
 constexpr char kFloat[] = "1:50,5:40,10:50,50:30,100:50,500:20,1000:30,2000:5,5000:5,10000:3";
 constexpr char kNoSupply[] = "1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0";
 constexpr char kStatusText[] = "device=ok full=ok deposit=end supply=off exit=empty cashbox=in";
@@ -135,6 +136,13 @@ MethodReply OpenRule(const Answered& a) {
   if (a.member == "DirectIO") {
     return StatusMap(a.code == kExtended ? a.extended : a.code, EncodableValue(0), "success");
   }
+  return a.normal;
+}
+
+// openCashChanger on a device that is open and claimed already: the open answers 106, which
+// counts as opened, and the device is only enabled again.
+MethodReply OpenClaimedRule(const Answered& a) {
+  if (a.member == "Open" && a.code != 106) return StatusMap(0, EncodableValue(0), kOpenFailed);
   return a.normal;
 }
 
@@ -254,6 +262,10 @@ std::vector<MethodRow> Methods() {
         {"FreezeEvents", Use::kPut}, {"DirectIO", Use::kMethod}},
        {{"OpenResult", "Open", 109, 0}, {"ResultCodeExtended", "DirectIO", kExtended, 201}},
        &OpenRule},
+      {"openCashChanger", EncodableValue(), {}, StatusMap(0, EncodableValue(0), kAlreadyClaimed),
+       {{"Open", Use::kMethod}, {"Claimed", Use::kRead}, {"DeviceEnabled", Use::kPut},
+        {"DataEventEnabled", Use::kPut}, {"FreezeEvents", Use::kPut}},
+       {{"OpenResult", "Open", 109, 0}}, &OpenClaimedRule},
       {"claimDevice", EncodableValue(), {}, ok, {{"ClaimDevice", Use::kMethod}}, {},
        &ResultCodeRule},
       {"closeCashChanger", EncodableValue(), {}, ok,
@@ -465,7 +477,8 @@ TEST(FaultSweep, EveryFailureOfEveryMemberGetsItsOneReplyAndTheDeviceStaysUsable
     }
     const size_t memory_after = torvane_test::CommittedPrivateBytes();
     figures.SetCases(run);
-    figures.Set("methods", rows.size());
+    figures.Set("method_rows", rows.size());
+    figures.Set("path", "same_thread");
     figures.Set("events", sweep.events());
     figures.Set("memory_before", Kib(memory_before));
     figures.Set("memory_after", Kib(memory_after));
