@@ -39,7 +39,7 @@ using flutter::EncodableValue;
 
 constexpr uint64_t kStormEvents = 100000;
 constexpr int32_t kFirst = 1000000;
-constexpr uint64_t kBursts = 50;
+constexpr uint64_t kBursts = 200;
 // Growth of the private memory from the end of the first burst to the end that still counts as
 // flat: the heaps settling, far below what keeping even a few bytes per event would take.
 constexpr size_t kFlatBytes = 2 * 1024 * 1024;
