@@ -27,6 +27,8 @@
 namespace sim_run {
 namespace {
 
+using torvane_test::Watchdog;
+
 using end_to_end::Args;
 using end_to_end::Integer;
 using end_to_end::StatusMap;
@@ -38,7 +40,6 @@ constexpr long kExtended = 114;
 constexpr char kOpenFailed[] = "開局処理に失敗しました。接続状態を確認して下さい。";
 constexpr char kClaimFailed[] = "ClaimDevice 失败";
 constexpr char kAlreadyClaimed[] = "设备已被声明，设置属性";
-constexpr char kFloat[] = "1:50,5:40,10:50,50:30,100:50,500:20,1000:30,2000:5,5000:5,10000:3";
 constexpr char kNoSupply[] = "1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0";
 constexpr char kStatusText[] = "device=ok full=ok deposit=end supply=off exit=empty cashbox=in";
 constexpr char kCashCounts[] = "10:3;100:1";
@@ -289,7 +290,7 @@ std::vector<MethodRow> Methods() {
       {"dispenseCash", Args({{"cashCounts", EncodableValue(kCashCounts)}}), {},
        StatusMap(0, EncodableValue(kCashCounts), "Success"), {{"DispenseCash", Use::kMethod}},
        rce_after("DispenseCash"), &DispenseCashRule},
-      {"getCashBalance", EncodableValue(), {}, StatusMap(0, EncodableValue(kFloat), "success"),
+      {"getCashBalance", EncodableValue(), {}, StatusMap(0, EncodableValue(kFloatBalance), "success"),
        {{"ReadCashCounts", Use::kMethod}}, rce_after("ReadCashCounts"), &CashBalanceRule},
       {"collectAll", Args({{"Bill", EncodableValue(0)}, {"Coin", EncodableValue(1)}}), {}, ok,
        {{"DirectIO", Use::kMethod}, {"ResultCode", Use::kRead}}, rce_after("DirectIO"),

@@ -29,6 +29,8 @@
 namespace sim_run {
 namespace {
 
+using torvane_test::Watchdog;
+
 using end_to_end::Integer;
 using engine_driver::AppEngine;
 using engine_driver::MethodReply;

@@ -26,6 +26,8 @@
 namespace sim_run {
 namespace {
 
+using torvane_test::Watchdog;
+
 using engine_driver::AppEngine;
 using engine_driver::MethodReply;
 

@@ -31,6 +31,8 @@
 namespace sim_run {
 namespace {
 
+using torvane_test::Watchdog;
+
 using end_to_end::Args;
 using end_to_end::Integer;
 using end_to_end::StatusMap;
@@ -43,7 +45,6 @@ constexpr uint64_t kBursts = 200;
 // Growth of the private memory from the end of the first burst to the end that still counts as
 // flat: the heaps settling, far below what keeping even a few bytes per event would take.
 constexpr size_t kFlatBytes = 2 * 1024 * 1024;
-constexpr char kFloat[] = "1:50,5:40,10:50,50:30,100:50,500:20,1000:30,2000:5,5000:5,10000:3";
 
 struct Path {
   const char* name;
@@ -64,7 +65,7 @@ struct StormCall {
 
 std::vector<StormCall> StormCalls() {
   return {
-      {"getCashBalance", EncodableValue(), StatusMap(0, EncodableValue(kFloat), "success")},
+      {"getCashBalance", EncodableValue(), StatusMap(0, EncodableValue(kFloatBalance), "success")},
       {"checkChangerStatus", EncodableValue(), Integer(0)},
       {"countClear", EncodableValue(), Integer(0)},
       {"dispenseChange", Args({{"dispense", EncodableValue(0)}}),

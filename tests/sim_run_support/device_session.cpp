@@ -73,17 +73,6 @@ MethodReply DeviceSession::Call(const std::string& method, const EncodableValue&
   return engine_->Call(method, arguments);
 }
 
-size_t PumpSome(size_t limit) {
-  size_t dispatched = 0;
-  MSG message;
-  while (dispatched < limit && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-    ++dispatched;
-  }
-  return dispatched;
-}
-
 uint64_t NowMs() { return ::GetTickCount64(); }
 
 }  // namespace sim_run

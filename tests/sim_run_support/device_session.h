@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "pump_some.h"
 
 namespace sim_run {
 
@@ -80,9 +81,7 @@ class DeviceSession {
   bool ready_ = false;
 };
 
-// Pumps at most `limit` of the calling thread's waiting messages; returns how many. Unlike
-// AppEngine::PumpMessages it returns while another thread keeps posting.
-size_t PumpSome(size_t limit);
+using torvane_test::PumpSome;
 
 // The tick count in milliseconds.
 uint64_t NowMs();

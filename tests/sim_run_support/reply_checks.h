@@ -11,6 +11,10 @@
 
 namespace sim_run {
 
+// getCashBalance's "value" for the simulator's starting float.
+constexpr char kFloatBalance[] =
+    "1:50,5:40,10:50,50:30,100:50,500:20,1000:30,2000:5,5000:5,10000:3";
+
 // Empty when `reply` is `expected`; otherwise both, readable.
 std::string CompareReply(const engine_driver::MethodReply& reply,
                          const engine_driver::MethodReply& expected);
