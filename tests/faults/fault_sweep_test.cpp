@@ -55,14 +55,15 @@ struct Failure {
   long hresult = 0;
 };
 
-// The OPOS results a member may answer: the state errors, a failure, a time-out, and 114 with
-// each extended code the methods tell apart (and 0, which a failure must never read as).
+// The OPOS results a member may answer: the state errors, no service or no such device (as an
+// open meets them), a failure, a time-out, and 114 with each extended code the methods tell
+// apart, one of the device's own (1001) and 0, which a failure must never read as.
 std::vector<Failure> OposFailures() {
   std::vector<Failure> failures;
-  for (long code : {101L, 103L, 105L, 106L, 111L, 112L}) {
+  for (long code : {101L, 103L, 104L, 105L, 106L, 109L, 111L, 112L}) {
     failures.push_back({Failure::Kind::kOpos, code, 0, 0});
   }
-  for (long extended : {0L, 201L, 204L, 206L, 207L, 215L, 225L}) {
+  for (long extended : {0L, 201L, 204L, 206L, 207L, 215L, 225L, 1001L}) {
     failures.push_back({Failure::Kind::kOpos, kExtended, extended, 0});
   }
   return failures;
