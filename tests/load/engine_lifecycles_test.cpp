@@ -1,7 +1,10 @@
-// Engine lifecycles, on the posted path: engines are made (the plugin registered with each) and
-// destroyed in an order the seed gives, while the engine whose plugin holds the simulated device
-// gets a burst of StatusUpdateEvents from the simulator's worker thread — so engines, the holder
-// among them, go while its events are on their way. Some are shut down as a runner does (the
+// Engine lifecycles: engines are made (the plugin registered with each) and destroyed in an order
+// the seed gives, while the engine whose plugin holds the simulated device gets a burst of
+// StatusUpdateEvents — so engines, the holder among them, go while its events are on their way.
+// Each event path is run: posted (the simulator fires from a worker thread of its own, without
+// end until the holder goes, and the plugin queues for the platform thread) and same thread (the
+// simulator fires a shorter burst from the platform thread's message loop, whose message may
+// still wait when the engine goes). Some are shut down as a runner does (the
 // registrar first, messages pumped, then the engine), others destroyed at once. No plugin sends
 // anything to an engine that is gone (the engine counts such sends), each engine gets only its own
 // plugin's events, in order, a destroyed holder gives the claim back so the next engine opens the
@@ -37,8 +40,19 @@ using engine_driver::MethodReply;
 
 constexpr uint64_t kSteps = 300;
 constexpr size_t kMostEngines = 4;
-// A burst longer than any holder lives: it ends when the holder lets the claim go.
-constexpr int kBurstEvents = 100000000;
+
+struct Path {
+  const char* name;
+  DWORD sim_options;
+  // The events of each holder's burst. On the worker, longer than any holder lives: it ends when
+  // the holder lets the claim go. Through the message loop, fired all at once when it pumps.
+  long burst_events;
+};
+
+const Path kPaths[] = {
+    {"posted", CASH_CHANGER_SIM_WORKER_EVENTS, 100000000},
+    {"same_thread", 0, 500},
+};
 
 // One engine of the app, with the plugin registered and the checks of the events it receives.
 struct LiveEngine {
@@ -55,8 +69,8 @@ struct LiveEngine {
 
 class Lifecycles {
  public:
-  Lifecycles(Figures& figures, Seeded& random, TraceWatch& watch)
-      : figures_(figures), random_(random), watch_(watch) {}
+  Lifecycles(const Path& path, Figures& figures, Seeded& random, TraceWatch& watch)
+      : path_(path), figures_(figures), random_(random), watch_(watch) {}
 
   void Step(uint64_t step) {
     const std::string when = "step " + std::to_string(step);
@@ -108,7 +122,7 @@ class Lifecycles {
     }
     holder_ = static_cast<int>(index);
     const nlohmann::json burst =
-        SimRequest("burst " + std::to_string(kBurstEvents) + " " + std::to_string(next_first_));
+        SimRequest("burst " + std::to_string(path_.burst_events) + " " + std::to_string(next_first_));
     figures_.Check(burst["status"] == 0, when + ": the burst was refused: " + burst.dump());
     // The next holder's events number on from far beyond this one's.
     next_first_ += 1000000;
@@ -155,6 +169,7 @@ class Lifecycles {
     }
   }
 
+  const Path& path_;
   Figures& figures_;
   Seeded& random_;
   TraceWatch& watch_;
@@ -168,18 +183,18 @@ class Lifecycles {
   uint64_t events_ = 0;
 };
 
-TEST(EngineLifecycles, NothingSentToADestroyedEngineWhileEventsFire) {
-  const RunOptions options = ReadRunOptions(kSteps);
-  Figures figures("engine_lifecycles path=posted", options);
+void RunLifecycles(const Path& path, const RunOptions& options) {
+  Figures figures(std::string("engine_lifecycles path=") + path.name, options);
   Seeded random(options.seed);
   const size_t sends_before = EngineDriverSendsAfterShutdown();
   {
     TraceFile trace(L"engine_lifecycles.trace");
-    Watchdog watchdog("the engine lifecycles", 500, trace.console());
+    Watchdog watchdog(std::string("the engine lifecycles on the ") + path.name + " path", 500,
+                      trace.console());
     TraceWatch watch(trace, figures);
-    SimActivation simulator(CASH_CHANGER_SIM_WORKER_EVENTS);
+    SimActivation simulator(path.sim_options);
     figures.Check(simulator.active(), "the simulator did not start");
-    Lifecycles lifecycles(figures, random, watch);
+    Lifecycles lifecycles(path, figures, random, watch);
     uint64_t step = 0;
     for (; step < options.count && figures.failures() == 0 && simulator.active(); ++step) {
       lifecycles.Step(step);
@@ -191,16 +206,21 @@ TEST(EngineLifecycles, NothingSentToADestroyedEngineWhileEventsFire) {
                   std::to_string(sends_after_shutdown) +
                       " messages sent to engines whose registrar was gone");
     figures.SetCases(step);
-    figures.Set("path", "posted");
+    figures.Set("path", path.name);
     figures.Set("engines_made", lifecycles.made());
     figures.Set("engines_destroyed", lifecycles.destroyed());
-    figures.Set("holders_destroyed_while_firing", lifecycles.holders_destroyed());
+    figures.Set("holders_destroyed", lifecycles.holders_destroyed());
     figures.Set("registrar_shut_down_first", lifecycles.shut_down_first());
     figures.Set("events_received", lifecycles.events());
     figures.Set("events_dropped_by_queue", watch.dropped());
     figures.Set("sends_after_shutdown", sends_after_shutdown);
   }
   figures.Report();
+}
+
+TEST(EngineLifecycles, NothingSentToADestroyedEngineWhileEventsFireOnEachPath) {
+  const RunOptions options = ReadRunOptions(kSteps);
+  for (const Path& path : kPaths) RunLifecycles(path, options);
 }
 
 }  // namespace
