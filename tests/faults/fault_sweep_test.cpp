@@ -251,6 +251,8 @@ struct MethodRow {
   const char* traced_only = nullptr;
 };
 
+// Every method that calls the control; getPlatformVersion and removeEventsListener call none of
+// its members, so no failure of the control can reach them.
 std::vector<MethodRow> Methods() {
   const MethodReply ok = Integer(0);
   const auto rce_after = [](const char* after) {
@@ -482,6 +484,7 @@ TEST(FaultSweep, EveryFailureOfEveryMemberGetsItsOneReplyAndTheDeviceStaysUsable
     figures.Set("method_rows", rows.size());
     figures.Set("path", "same_thread");
     figures.Set("events", sweep.events());
+    figures.Set("trace_lines", sweep.trace_lines());
     figures.Set("memory_before", Kib(memory_before));
     figures.Set("memory_after", Kib(memory_after));
   }

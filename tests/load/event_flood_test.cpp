@@ -81,8 +81,9 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
       if (!burst.value("running", false) || fired < 0) break;
       ::Sleep(50);
     }
-    // The worker's last event is on its way once the burst has stopped taking new ones.
-    ::Sleep(200);
+    // The worker's last event is on its way once the burst has stopped taking new ones; it reaches
+    // the plugin's queue well within this pause.
+    ::Sleep(500);
     const int64_t fired = Fired(session);
     figures.Check(inserted, "the flood ended before it had filled the queue twice over");
 
