@@ -47,11 +47,14 @@ struct Path {
   // The events of each holder's burst. On the worker, longer than any holder lives: it ends when
   // the holder lets the claim go. Through the message loop, fired all at once when it pumps.
   long burst_events;
+  // Whether every fired event reaches the app: through the message loop the plugin forwards each
+  // at once, so none can wait in its queue when its engine goes.
+  bool delivers_all;
 };
 
 const Path kPaths[] = {
-    {"posted", CASH_CHANGER_SIM_WORKER_EVENTS, 100000000},
-    {"same_thread", 0, 500},
+    {"posted", CASH_CHANGER_SIM_WORKER_EVENTS, 100000000, false},
+    {"same_thread", 0, 500, true},
 };
 
 // One engine of the app, with the plugin registered and the checks of the events it receives.
@@ -95,6 +98,7 @@ class Lifecycles {
   void End() {
     while (!engines_.empty()) Destroy(engines_.size() - 1, "at the end");
     AppEngine::PumpMessagesFor(100);
+    CountFired();
   }
 
   uint64_t made() const { return made_; }
@@ -102,6 +106,7 @@ class Lifecycles {
   uint64_t holders_destroyed() const { return holders_destroyed_; }
   uint64_t shut_down_first() const { return shut_down_first_; }
   uint64_t events() const { return events_; }
+  uint64_t fired() const { return fired_; }
 
  private:
   void Make(const std::string& when) {
@@ -121,6 +126,7 @@ class Lifecycles {
       return;
     }
     holder_ = static_cast<int>(index);
+    CountFired();
     const nlohmann::json burst =
         SimRequest("burst " + std::to_string(path_.burst_events) + " " + std::to_string(next_first_));
     figures_.Check(burst["status"] == 0, when + ": the burst was refused: " + burst.dump());
@@ -155,6 +161,12 @@ class Lifecycles {
     }
   }
 
+  // Adds what the last burst fired, before a new one starts (which counts from 0 again).
+  void CountFired() {
+    const nlohmann::json burst = SimRequest("burst");
+    if (burst.contains("fired")) fired_ += burst["fired"].get<uint64_t>();
+  }
+
   void TakeEvents(const std::string& when) {
     for (size_t i = 0; i < engines_.size(); ++i) {
       LiveEngine& live = *engines_[i];
@@ -181,6 +193,7 @@ class Lifecycles {
   uint64_t holders_destroyed_ = 0;
   uint64_t shut_down_first_ = 0;
   uint64_t events_ = 0;
+  uint64_t fired_ = 0;
 };
 
 void RunLifecycles(const Path& path, const RunOptions& options) {
@@ -205,12 +218,18 @@ void RunLifecycles(const Path& path, const RunOptions& options) {
     figures.Check(sends_after_shutdown == 0,
                   std::to_string(sends_after_shutdown) +
                       " messages sent to engines whose registrar was gone");
+    if (path.delivers_all) {
+      figures.Check(lifecycles.events() == lifecycles.fired(),
+                    std::to_string(lifecycles.fired()) + " events fired, " +
+                        std::to_string(lifecycles.events()) + " received");
+    }
     figures.SetCases(step);
     figures.Set("path", path.name);
     figures.Set("engines_made", lifecycles.made());
     figures.Set("engines_destroyed", lifecycles.destroyed());
     figures.Set("holders_destroyed", lifecycles.holders_destroyed());
     figures.Set("registrar_shut_down_first", lifecycles.shut_down_first());
+    figures.Set("events_fired", lifecycles.fired());
     figures.Set("events_received", lifecycles.events());
     figures.Set("events_dropped_by_queue", watch.dropped());
     figures.Set("sends_after_shutdown", sends_after_shutdown);
