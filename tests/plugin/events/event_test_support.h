@@ -1,24 +1,20 @@
 // What the event tests share: the events an engine received in readable form, the trace lines of
-// a delivered event, bounded waits that pump the platform thread, and a watchdog that ends a test
-// program that hangs.
+// a delivered event, and bounded waits that pump the platform thread; with them, from
+// tests/support, PumpSome and the watchdog that ends a test program that hangs.
 #ifndef TORVANE_TESTS_PLUGIN_EVENTS_EVENT_TEST_SUPPORT_H_
 #define TORVANE_TESTS_PLUGIN_EVENTS_EVENT_TEST_SUPPORT_H_
 
 #include <windows.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app_engine.h"
+#include "pump_some.h"
+#include "watchdog.h"
 #include "plugin_session.h"
 
 namespace torvane_test {
@@ -66,19 +62,6 @@ inline size_t SentCount(const engine_driver::AppEngine& engine) {
   return EngineDriverSentMessageCount(engine.ref());
 }
 
-// Dispatches at most `limit` of the calling thread's waiting messages; returns how many. Unlike
-// AppEngine::PumpMessages it returns while another thread keeps posting.
-inline size_t PumpSome(size_t limit = 64) {
-  size_t dispatched = 0;
-  MSG message;
-  while (dispatched < limit && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-    ++dispatched;
-  }
-  return dispatched;
-}
-
 // Pumps the calling thread's messages, one at a time, until `done` holds or `timeout_ms` passed;
 // says whether `done` held.
 inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 10000) {
@@ -90,41 +73,6 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 1000
     ::MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 }
-
-// Ends the program when it is still armed `seconds` after it was made: a test that would wait
-// forever fails instead. The message may land in a capture; the exit status tells in any case.
-class Watchdog {
- public:
-  Watchdog(const char* what, int seconds) : what_(what) {
-    thread_ = std::thread([this, seconds] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!disarmed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-        std::fprintf(stderr, "Watchdog: %s did not end in time\n", what_);
-        std::fflush(stderr);
-        std::_Exit(3);
-      }
-    });
-  }
-
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    disarmed_.notify_all();
-    thread_.join();
-  }
-
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  const char* what_;
-  std::mutex mutex_;
-  std::condition_variable disarmed_;
-  bool done_ = false;
-  std::thread thread_;
-};
 
 }  // namespace torvane_test
 

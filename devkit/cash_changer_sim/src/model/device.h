@@ -295,6 +295,8 @@ class Device {
     uint64_t fired = 0;
   };
   BurstRun burst_;
+  // With the lock held: `run` aimed at the claim's holder and started, or why not.
+  std::string StartBurstLocked(BurstRun run);
 };
 
 }  // namespace cash_changer_sim

@@ -13,17 +13,10 @@ std::string Device::StartBurst(long count, long first) {
   if (static_cast<long long>(first) + count - 1 > LONG_MAX) {
     return "expected numbers up to " + std::to_string(LONG_MAX) + ": the burst would pass it";
   }
-  Instance* holder = Holder();
-  if (holder == nullptr || !holder->enabled) {
-    return "expected an enabled device: a burst goes to the instance holding the claim";
-  }
-  burst_ = BurstRun{};
-  burst_.target = holder_;
-  burst_.running = true;
-  burst_.left = count;
-  burst_.next = first;
-  if (holder->waker != nullptr) holder->waker->Wake();
-  return std::string();
+  BurstRun run;
+  run.left = count;
+  run.next = first;
+  return StartBurstLocked(run);
 }
 
 std::string Device::StartTimedBurst(long milliseconds, long first) {
@@ -31,16 +24,21 @@ std::string Device::StartTimedBurst(long milliseconds, long first) {
   if (milliseconds < 1 || milliseconds > kMaxBurstMs) {
     return "expected a burst of 1 to " + std::to_string(kMaxBurstMs) + " ms";
   }
+  BurstRun run;
+  run.timed = true;
+  run.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  run.next = first;
+  return StartBurstLocked(run);
+}
+
+std::string Device::StartBurstLocked(BurstRun run) {
   Instance* holder = Holder();
   if (holder == nullptr || !holder->enabled) {
     return "expected an enabled device: a burst goes to the instance holding the claim";
   }
-  burst_ = BurstRun{};
+  burst_ = run;
   burst_.target = holder_;
   burst_.running = true;
-  burst_.timed = true;
-  burst_.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  burst_.next = first;
   if (holder->waker != nullptr) holder->waker->Wake();
   return std::string();
 }

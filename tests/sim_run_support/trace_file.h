@@ -1,0 +1,49 @@
+// TraceFile: while it exists, the process's standard output and standard error (the C runtime's
+// descriptors 1 and 2, which every module shares, the plugin DLL included) go to one file in the
+// build tree, appended, so that the plugin's trace lines cost a file write each (a write to
+// /dev/null costs ~0.7 ms under Wine). The test reads what was written since it last looked,
+// empties the file now and then so that a long run keeps it small, and writes its own lines to the
+// console it had before. GoogleTest's own output goes to the file too while it exists: a test
+// collects its failures and reports them once the TraceFile is gone.
+#ifndef TORVANE_TESTS_SIM_RUN_SUPPORT_TRACE_FILE_H_
+#define TORVANE_TESTS_SIM_RUN_SUPPORT_TRACE_FILE_H_
+
+#include <windows.h>
+
+#include <string>
+
+namespace sim_run {
+
+class TraceFile {
+ public:
+  // Makes `path` anew (relative to the working directory, the build's bin folder) and points the
+  // descriptors at it.
+  explicit TraceFile(const std::wstring& path);
+  // Points the descriptors back at what they were.
+  ~TraceFile();
+
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  // What the process wrote since the last call (or the last Empty).
+  std::string TakeNew();
+  // Empties the file; what was not taken is dropped.
+  void Empty();
+
+  // The console as it was before, for the test's own lines.
+  HANDLE console() const { return console_; }
+
+ private:
+  std::wstring path_;
+  int saved_out_ = -1;
+  int saved_err_ = -1;
+  HANDLE console_ = INVALID_HANDLE_VALUE;
+  HANDLE reader_ = INVALID_HANDLE_VALUE;
+};
+
+// Writes `line` and a line end to `console` at once (the standard output when it is invalid).
+void WriteConsoleLine(HANDLE console, const std::string& line);
+
+}  // namespace sim_run
+
+#endif  // TORVANE_TESTS_SIM_RUN_SUPPORT_TRACE_FILE_H_
