@@ -176,6 +176,11 @@ TEST(MessageFuzz, MalformedMessagesGetTheWrappersAnswerAndNoReadLeavesTheMessage
 
     for (uint64_t i = 0; i < options.count; ++i) {
       CrashReport::SetCase(i);
+      // Both fakes count their calls from here, so that a failure scripted for the n-th call
+      // strikes the same call on both, though a message that decodes to no call reaches only the
+      // first engine.
+      session.control(kMessenger).ClearCalls();
+      session.control(kReference).ClearCalls();
       const std::vector<ScriptAction> actions = scripter.Next();
       if (!actions.empty()) {
         ControlScripter::Apply(actions, session.control(kMessenger));
