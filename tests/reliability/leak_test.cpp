@@ -1,18 +1,22 @@
 // The leak check: many random calls (the argument fuzzer's calls, checked as it checks them) into
 // the plugin DLL in our engine, against the fake control, with the engine letting each reply go
-// once read. After a warm-up, the process's committed private memory must not grow by more than
-// 1 MiB over the calls, the references the fake counts must stay as they were at every checkpoint,
-// and once the plugin is destroyed every reference it took on the fake must be back.
+// once read. The process's committed private memory is measured after a warm-up and every 1,000
+// calls; the references the fake counts must stay as they were after the warm-up at every
+// checkpoint, and once the plugin is destroyed every reference it took on the fake must be back.
 //
-// The bound: after the warm-up the heap holds what the largest calls need, and what is left is
-// noise of a few pages (this machine: see the report's figures); 1 MiB over N calls catches any
-// leak of more than 1 MiB / N per call: with the CI's 200,000 calls, 5.3 bytes per call on
-// average, less than the smallest heap block, so a leak on every call is always caught, as is one
-// of ~140 bytes on the calls of any one of the 26 methods.
+// What is compared: the heap's committed pages swing by a megabyte or two from one checkpoint to
+// the next (the calls' largest strings are 1 MiB and more, and the heap keeps some of what it
+// grew for them), so single readings are compared with a margin, not exactly. The check takes the
+// lowest reading of the first tenth of the checkpoints and the lowest of the last tenth: what the
+// plugin keeps for good raises every reading, the lowest ones too, while a swing raises only some.
+// The growth from the one floor to the other must stay within 1 MiB: with the CI's 200,000 calls
+// that is about 6.5 bytes for each of the ~160,000 calls between the two tenths, less than the
+// smallest heap block, so a leak on every call is always caught, as is one of ~200 bytes on the
+// calls of any one of the 26 methods.
 //
 // The check is shown to catch a leak: the same run beside a plugin that leaks 100 bytes on each of
 // its calls (leaky_plugin.dll, called once per step) must be reported as over the bound, by at
-// least the 100 bytes per call that leaked.
+// least the 100 bytes per call that leaked between the two tenths.
 //
 //   leak_test [--count N] [--seed S]     (N calls after the warm-up; default 200000)
 #include <windows.h>
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -64,12 +69,31 @@ struct Growth {
   uint64_t calls = 0;
   size_t before = 0;  // after the warm-up
   size_t after = 0;
-  size_t lowest = 0;
-  size_t highest = 0;
-  std::vector<size_t> tenths;  // at each tenth of the calls
+  std::vector<size_t> readings;  // at each checkpoint after the warm-up, the last one at the end
 
+  // How many readings make a tenth (one at least), and the calls between the end of the first tenth
+  // and the start of the last: what any leak had to build up over between the two floors.
+  size_t tenth() const { return std::max<size_t>(readings.size() / 10, 1); }
+  uint64_t calls_between_tenths() const {
+    if (readings.size() < 2 * tenth() + 1) return 0;
+    return calls * (readings.size() - 2 * tenth()) / readings.size();
+  }
+  size_t lowest(size_t from, size_t to) const {
+    size_t low = SIZE_MAX;
+    for (size_t i = from; i < to && i < readings.size(); ++i) low = std::min(low, readings[i]);
+    return low == SIZE_MAX ? 0 : low;
+  }
+  size_t first_floor() const { return lowest(0, tenth()); }
+  size_t last_floor() const {
+    return lowest(readings.size() - std::min(tenth(), readings.size()), readings.size());
+  }
+  size_t highest() const {
+    return readings.empty() ? 0 : *std::max_element(readings.begin(), readings.end());
+  }
+
+  // The growth from the first floor to the last.
   long long bytes() const {
-    return static_cast<long long>(after) - static_cast<long long>(before);
+    return static_cast<long long>(last_floor()) - static_cast<long long>(first_floor());
   }
   // The check: within the bound.
   bool Within(size_t bound) const { return bytes() <= static_cast<long long>(bound); }
@@ -84,18 +108,17 @@ std::string Kib(size_t bytes) {
 void RecordGrowth(const Growth& growth, RunRecord& record) {
   record.Set("memory_before", Kib(growth.before));
   record.Set("memory_after", Kib(growth.after));
-  record.Set("memory_lowest", Kib(growth.lowest));
-  record.Set("memory_highest", Kib(growth.highest));
+  record.Set("memory_first_floor", Kib(growth.first_floor()));
+  record.Set("memory_last_floor", Kib(growth.last_floor()));
+  record.Set("memory_highest", Kib(growth.highest()));
   char figure[64];
   std::snprintf(figure, sizeof(figure), "%lld", growth.bytes());
   record.Set("growth_bytes", figure);
   std::snprintf(figure, sizeof(figure), "%.3f",
-                static_cast<double>(growth.bytes()) / static_cast<double>(std::max<uint64_t>(growth.calls, 1)));
+                static_cast<double>(growth.bytes()) /
+                    static_cast<double>(std::max<uint64_t>(growth.calls_between_tenths(), 1)));
   record.Set("growth_bytes_per_call", figure);
   record.Set("bound", Kib(kBound));
-  std::string tenths;
-  for (size_t sample : growth.tenths) tenths += (tenths.empty() ? "" : ",") + Kib(sample);
-  record.Set("memory_tenths", tenths);
 }
 
 // Runs a warm-up and then `count` steps of random calls (and `besides` after each step), with the
@@ -116,17 +139,14 @@ Growth RunCalls(RandomCalls& calls, FuzzSession& session, uint64_t count, RunRec
   record.Set("references_during", std::to_string(references));
   Growth growth;
   growth.calls = count;
-  growth.before = growth.lowest = growth.highest = CommittedPrivateBytes();
+  growth.before = CommittedPrivateBytes();
   for (uint64_t i = 0; i < count; ++i, ++step) {
     CrashReport::SetCase(step);
     calls.Step(step);
     if (besides) besides();
     if ((i + 1) % kCheckEvery == 0 || i + 1 == count) {
       calls.Checkpoint(step);
-      const size_t now = CommittedPrivateBytes();
-      growth.lowest = std::min(growth.lowest, now);
-      growth.highest = std::max(growth.highest, now);
-      if ((i + 1) % std::max<uint64_t>(count / 10, 1) == 0) growth.tenths.push_back(now);
+      growth.readings.push_back(CommittedPrivateBytes());
       if (session.control().ExternalRefCount() != references) {
         record.Fail(step, "the fake's references went from " + std::to_string(references) + " to " +
                               std::to_string(session.control().ExternalRefCount()));
@@ -150,7 +170,8 @@ TEST(LeakCheck, PluginMemoryAndReferencesStayBoundedOverManyCalls) {
                                           " calls=" + std::to_string(options.count));
     CrashReport crash("leak_check", options.seed, trace.console());
     FuzzSession session(trace);
-    RandomCalls calls(random, session, trace, record, /*huge_strings=*/true);
+    RandomCalls calls(random, session, trace, record, /*huge_strings=*/true,
+                      /*refused_unadvise=*/false);
     growth = RunCalls(calls, session, options.count, record, nullptr);
     RecordGrowth(growth, record);
 
@@ -159,11 +180,12 @@ TEST(LeakCheck, PluginMemoryAndReferencesStayBoundedOverManyCalls) {
     const std::string back = CheckReferencesBack(session, 0, &references, &sinks_left);
     if (!back.empty()) record.Fail(options.count, back);
     record.Set("references_after", std::to_string(references));
+    record.Set("sinks_left", std::to_string(sinks_left));
   }
   record.Report();
   EXPECT_TRUE(growth.Within(kBound))
-      << "committed private memory grew by " << growth.bytes() << " bytes over " << growth.calls
-      << " calls (bound " << kBound << ")";
+      << "the floor of the committed private memory grew by " << growth.bytes() << " bytes over "
+      << growth.calls_between_tenths() << " calls (bound " << kBound << ")";
 }
 
 TEST(LeakCheck, ReportsALeakOf100BytesPerCall) {
@@ -180,7 +202,8 @@ TEST(LeakCheck, ReportsALeakOf100BytesPerCall) {
               nullptr);
     const std::vector<uint8_t> leak_call = EncodeCall("leak", flutter::EncodableValue());
     const EngineDriverRef engine = session.engine().ref();
-    RandomCalls calls(random, session, trace, record, /*huge_strings=*/true);
+    RandomCalls calls(random, session, trace, record, /*huge_strings=*/true,
+                      /*refused_unadvise=*/false);
     growth = RunCalls(calls, session, options.count, record, [&] {
       const int64_t id = EngineDriverSendMessage(engine, "leak", leak_call.data(), leak_call.size());
       EngineDriverReleaseReply(engine, id);
@@ -189,7 +212,7 @@ TEST(LeakCheck, ReportsALeakOf100BytesPerCall) {
   }
   record.Report();
   EXPECT_FALSE(growth.Within(kBound)) << "the check did not see a leak of 100 bytes per call";
-  EXPECT_GE(growth.bytes(), static_cast<long long>(kLeakPerCall * growth.calls))
+  EXPECT_GE(growth.bytes(), static_cast<long long>(kLeakPerCall * growth.calls_between_tenths()))
       << "the check saw less than what leaked";
 }
 

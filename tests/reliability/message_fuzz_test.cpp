@@ -110,6 +110,7 @@ class MessageRun {
       return Fail(index, where, "the reader took a method name other than its documentation says");
     }
     if (!delivery.answered) return Fail(index, where, "no reply");
+    record_.Count("replies");
     const std::string warning = WrapperWarning(delivery.trace);
     if (!warning.empty()) return Fail(index, where, "the wrapper warned: " + warning);
 

@@ -132,7 +132,7 @@ ScriptAction ControlScripter::OneAction() {
     action.deferred = random_.OneIn(3);
   } else if (roll < 84) {
     action.kind = ScriptAction::Kind::kFailConnection;
-    action.index = static_cast<size_t>(random_.Below(3));
+    action.index = static_cast<size_t>(random_.Below(refused_unadvise_ ? 3 : 2));
     action.hr = random_.Pick<HRESULT>({E_FAIL, E_NOINTERFACE, CONNECT_E_NOCONNECTION,
                                        CONNECT_E_ADVISELIMIT, E_POINTER});
   } else if (roll < 90) {

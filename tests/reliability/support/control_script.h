@@ -44,7 +44,11 @@ struct ScriptAction {
 
 class ControlScripter {
  public:
-  explicit ControlScripter(Random& random) : random_(random) {}
+  // With `refused_unadvise` false, no action makes the control refuse Unadvise: a control that
+  // refuses it keeps its reference on the plugin's event sink, as a connection point must, and so
+  // keeps the sink's memory, which a run that measures the plugin's memory leaves out.
+  explicit ControlScripter(Random& random, bool refused_unadvise = true)
+      : random_(random), refused_unadvise_(refused_unadvise) {}
 
   // The changes before the next call: none most of the time, a few about once in six calls.
   std::vector<ScriptAction> Next();
@@ -63,6 +67,7 @@ class ControlScripter {
   ScriptAction OneAction();
 
   Random& random_;
+  bool refused_unadvise_;
 };
 
 }  // namespace reliability

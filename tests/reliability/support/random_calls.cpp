@@ -9,9 +9,9 @@ using engine_driver::MethodReply;
 using flutter::EncodableValue;
 
 RandomCalls::RandomCalls(Random& random, FuzzSession& session, TraceFile& trace, RunRecord& record,
-                         bool huge_strings)
+                         bool huge_strings, bool refused_unadvise)
     : values_(random, huge_strings),
-      scripter_(random),
+      scripter_(random, refused_unadvise),
       session_(session),
       trace_(trace),
       record_(record) {}
@@ -34,6 +34,7 @@ void RandomCalls::Step(uint64_t index) {
   const EncodableValue arguments = values_.Arguments(method);
   const bool utf8 = AllTextIsUtf8(arguments);
   if (!utf8) record_.Count("calls_with_text_not_utf8");
+  record_.Count("calls");
   const Delivery delivery = session_.Send(0, EncodeCall(name, arguments));
   const std::string fault = CheckCallDelivery(method, delivery, utf8);
   if (!fault.empty()) {
@@ -53,6 +54,7 @@ void RandomCalls::Checkpoint(uint64_t index) {
 }
 
 void RandomCalls::CountReply(const Delivery& delivery) {
+  if (delivery.answered) record_.Count("replies");
   const MethodReply reply = engine_driver::DecodeReply(delivery.reply.data(), delivery.reply.size());
   switch (reply.kind) {
     case MethodReply::Kind::kSuccess:

@@ -19,9 +19,10 @@ namespace reliability {
 
 class RandomCalls {
  public:
-  // Calls engine 0 of `session`. With `huge_strings`, a string is now and then 1 MiB or more.
+  // Calls engine 0 of `session`. With `huge_strings`, a string is now and then 1 MiB or more;
+  // `refused_unadvise` is the ControlScripter's.
   RandomCalls(Random& random, FuzzSession& session, TraceFile& trace, RunRecord& record,
-              bool huge_strings);
+              bool huge_strings, bool refused_unadvise = true);
 
   // One step; failures go to the record under `index`.
   void Step(uint64_t index);
