@@ -45,12 +45,7 @@ TEST(ArgumentFuzz, EveryCallGetsOneReplyOfItsFormAndThePluginKeepsAnswering) {
 
     const std::string answers = CheckStillAnswers(session, 0);
     if (!answers.empty()) record.Fail(options.count, answers);
-    unsigned long references = 0;
-    size_t sinks_left = 0;
-    const std::string back = CheckReferencesBack(session, 0, &references, &sinks_left);
-    if (!back.empty()) record.Fail(options.count, back);
-    record.Set("references_after", std::to_string(references));
-    record.Set("sinks_left_by_refused_unadvise", std::to_string(sinks_left));
+    RecordReferencesBack(session, 0, options.count, record);
   }
   record.Report();
 }

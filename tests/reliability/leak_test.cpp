@@ -2,7 +2,8 @@
 // the plugin DLL in our engine, against the fake control, with the engine letting each reply go
 // once read. The process's committed private memory is measured after a warm-up and every 1,000
 // calls; the references the fake counts must stay as they were after the warm-up at every
-// checkpoint, and once the plugin is destroyed every reference it took on the fake must be back.
+// checkpoint, and once the plugin is destroyed every reference it took on the fake must be back
+// and no event sink of its left advised.
 //
 // What is compared: the heap's committed pages swing by a megabyte or two from one checkpoint to
 // the next (the calls' largest strings are 1 MiB and more, and the heap keeps some of what it
@@ -158,59 +159,54 @@ Growth RunCalls(RandomCalls& calls, FuzzSession& session, uint64_t count, RunRec
   return growth;
 }
 
-TEST(LeakCheck, PluginMemoryAndReferencesStayBoundedOverManyCalls) {
+// One leak-check run named `run`: the random calls, and with `leaking_plugin` the leaking plugin
+// loaded into the same engine and called once after each step; then the references checked.
+Growth RunLeakCheck(const std::string& run, const std::wstring& trace_path, bool leaking_plugin) {
   TurnOffBstrCache();
   const RunOptions options = ReadRunOptions(kDefaultCalls);
-  RunRecord record("leak_check", options);
+  RunRecord record(run, options);
   Random random(options.seed);
   Growth growth;
   {
-    TraceFile trace(L"reliability_leak_check.trace");
-    WriteConsoleLine(trace.console(), "[reliability] leak_check seed=" + std::to_string(options.seed) +
+    TraceFile trace(trace_path);
+    WriteConsoleLine(trace.console(), "[reliability] " + run + " seed=" +
+                                          std::to_string(options.seed) +
                                           " calls=" + std::to_string(options.count));
-    CrashReport crash("leak_check", options.seed, trace.console());
+    CrashReport crash(run.c_str(), options.seed, trace.console());
     FuzzSession session(trace);
+    std::function<void()> besides;
+    const std::vector<uint8_t> leak_call = EncodeCall("leak", flutter::EncodableValue());
+    if (leaking_plugin) {
+      if (session.engine().LoadPlugin(L"leaky_plugin.dll", "LeakyPluginRegisterWithRegistrar") ==
+          nullptr) {
+        record.Fail(0, "leaky_plugin.dll did not load");
+      }
+      const EngineDriverRef engine = session.engine().ref();
+      besides = [engine, &leak_call] {
+        const int64_t id = EngineDriverSendMessage(engine, "leak", leak_call.data(), leak_call.size());
+        EngineDriverReleaseReply(engine, id);
+      };
+    }
     RandomCalls calls(random, session, trace, record, /*huge_strings=*/true,
                       /*refused_unadvise=*/false);
-    growth = RunCalls(calls, session, options.count, record, nullptr);
+    growth = RunCalls(calls, session, options.count, record, besides);
     RecordGrowth(growth, record);
-
-    unsigned long references = 0;
-    size_t sinks_left = 0;
-    const std::string back = CheckReferencesBack(session, 0, &references, &sinks_left);
-    if (!back.empty()) record.Fail(options.count, back);
-    record.Set("references_after", std::to_string(references));
-    record.Set("sinks_left", std::to_string(sinks_left));
+    RecordReferencesBack(session, 0, options.count, record, /*refused_unadvise=*/false);
   }
   record.Report();
+  return growth;
+}
+
+TEST(LeakCheck, PluginMemoryAndReferencesStayBoundedOverManyCalls) {
+  const Growth growth = RunLeakCheck("leak_check", L"reliability_leak_check.trace", false);
   EXPECT_TRUE(growth.Within(kBound))
       << "the floor of the committed private memory grew by " << growth.bytes() << " bytes over "
       << growth.calls_between_tenths() << " calls (bound " << kBound << ")";
 }
 
 TEST(LeakCheck, ReportsALeakOf100BytesPerCall) {
-  TurnOffBstrCache();
-  const RunOptions options = ReadRunOptions(kDefaultCalls);
-  RunRecord record("leak_check_with_a_leaking_plugin", options);
-  Random random(options.seed);
-  Growth growth;
-  {
-    TraceFile trace(L"reliability_leak_check_leaking.trace");
-    CrashReport crash("leak_check_with_a_leaking_plugin", options.seed, trace.console());
-    FuzzSession session(trace);
-    ASSERT_NE(session.engine().LoadPlugin(L"leaky_plugin.dll", "LeakyPluginRegisterWithRegistrar"),
-              nullptr);
-    const std::vector<uint8_t> leak_call = EncodeCall("leak", flutter::EncodableValue());
-    const EngineDriverRef engine = session.engine().ref();
-    RandomCalls calls(random, session, trace, record, /*huge_strings=*/true,
-                      /*refused_unadvise=*/false);
-    growth = RunCalls(calls, session, options.count, record, [&] {
-      const int64_t id = EngineDriverSendMessage(engine, "leak", leak_call.data(), leak_call.size());
-      EngineDriverReleaseReply(engine, id);
-    });
-    RecordGrowth(growth, record);
-  }
-  record.Report();
+  const Growth growth = RunLeakCheck("leak_check_with_a_leaking_plugin",
+                                     L"reliability_leak_check_leaking.trace", true);
   EXPECT_FALSE(growth.Within(kBound)) << "the check did not see a leak of 100 bytes per call";
   EXPECT_GE(growth.bytes(), static_cast<long long>(kLeakPerCall * growth.calls_between_tenths()))
       << "the check saw less than what leaked";

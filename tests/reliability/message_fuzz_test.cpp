@@ -215,11 +215,7 @@ TEST(MessageFuzz, MalformedMessagesGetTheWrappersAnswerAndNoReadLeavesTheMessage
 
     const std::string answers = CheckStillAnswers(session, kMessenger);
     if (!answers.empty()) record.Fail(options.count, answers);
-    unsigned long references = 0;
-    size_t sinks_left = 0;
-    const std::string back = CheckReferencesBack(session, kMessenger, &references, &sinks_left);
-    if (!back.empty()) record.Fail(options.count, back);
-    record.Set("references_after", std::to_string(references));
+    RecordReferencesBack(session, kMessenger, options.count, record);
   }
   record.Report();
 }

@@ -162,4 +162,18 @@ std::string CheckReferencesBack(FuzzSession& session, size_t i, unsigned long* r
   return "";
 }
 
+void RecordReferencesBack(FuzzSession& session, size_t i, uint64_t case_index, RunRecord& record,
+                          bool refused_unadvise) {
+  unsigned long references = 0;
+  size_t sinks_left = 0;
+  const std::string back = CheckReferencesBack(session, i, &references, &sinks_left);
+  if (!back.empty()) record.Fail(case_index, back);
+  if (!refused_unadvise && sinks_left != 0) {
+    record.Fail(case_index, std::to_string(sinks_left) +
+                                " event sinks still advised though no Unadvise was refused");
+  }
+  record.Set("references_after", std::to_string(references));
+  record.Set("sinks_left_by_refused_unadvise", std::to_string(sinks_left));
+}
+
 }  // namespace reliability

@@ -17,9 +17,11 @@
 #define TORVANE_TESTS_RELIABILITY_SUPPORT_DELIVERY_CHECKS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "fuzz_session.h"
+#include "run_record.h"
 #include "plugin_methods.h"
 
 namespace reliability {
@@ -47,6 +49,12 @@ std::string CheckStillAnswers(FuzzSession& session, size_t i);
 // message, no warning. *references and *sinks_left get what the fake reported.
 std::string CheckReferencesBack(FuzzSession& session, size_t i, unsigned long* references,
                                 size_t* sinks_left);
+
+// CheckReferencesBack for engine `i`, its fault recorded under `case_index`, and the figures
+// "references_after" and "sinks_left_by_refused_unadvise" set. With `refused_unadvise` false (no
+// Unadvise was refused in the run), a sink left advised is a fault too.
+void RecordReferencesBack(FuzzSession& session, size_t i, uint64_t case_index, RunRecord& record,
+                          bool refused_unadvise = true);
 
 }  // namespace reliability
 
