@@ -1,35 +1,120 @@
 # Shared by the scripts that run Windows programs: one Wine prefix inside the build tree and one
-# wineserver for the whole run. Source this file, then call wine_start BUILD_DIR and wine_stop.
+# wineserver for it, shared by every run that uses the tree at the same time (a session's
+# processes can then meet another session's over named pipes, which only meet within one
+# server). Source this file, then call wine_start BUILD_DIR, and wine_stop when done.
+#
+# Runs at once. Each run registers itself in BUILD_DIR/wine-runs/ (a file named by its shell's
+# pid, holding that process's start time, so that a reused pid is not taken for the run). The
+# first run starts the server; later runs use it. wine_stop takes the run's file away, and only
+# the last run out — no other registered run still alive — ends the prefix's processes and the
+# server; a run that ends first leaves the others' programs and the server alone. A run that died
+# without wine_stop is pruned by the next start or stop. Starting and stopping hold
+# BUILD_DIR/wine-runs/.lock, so no run starts while the last one is stopping.
+#
+# Pipes. The server and Wine's helper processes (services, explorer...) are started here,
+# detached (setsid, output to BUILD_DIR/wine.log), and persist until the last run stops, so no
+# Windows program run later starts them. A helper started from a test would inherit CTest's pipes
+# and keep CTest waiting after the last test.
+#
+# A Windows process's writes to /dev/null are very slow under Wine, so output goes to the log.
+# Whatever is started while the lock is held gets the lock's descriptor closed (9>&-): a server
+# that kept it open would hold the lock for as long as it runs.
 
-# A Windows process's writes to /dev/null are very slow under Wine, so the warm-up output goes to a
-# log file instead.
+# The start time of process $1 (field 22 of /proc/PID/stat), empty when there is no such process.
+_wine_start_time() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20}"
+}
+
+# Whether the process recorded in file $1 ("PID START") is still that process.
+_wine_recorded_alive() {
+  local pid start
+  [ -f "$1" ] || return 1
+  read -r pid start <"$1" || return 1
+  [ -n "$pid" ] && [ -n "$start" ] && [ "$(_wine_start_time "$pid")" = "$start" ]
+}
+
+# Takes the files of runs that are gone out of the register.
+_wine_prune_runs() {
+  local run
+  for run in "$WINE_RUNS_DIR"/run-*; do
+    [ -e "$run" ] || continue
+    _wine_recorded_alive "$run" || rm -f "$run"
+  done
+}
+
+# Starts the prefix's server detached and waits until it listens. The server's pid is recorded
+# only when it is ours: a server already running for the prefix (not started by these scripts)
+# makes ours exit at once, and is then used as it is.
+_wine_start_server() {
+  local log=$1
+  rm -f "$WINE_RUNS_DIR/server"
+  setsid wineserver -f -p </dev/null >>"$log" 2>&1 9>&- &
+  local pid=$! tries=0
+  while [ $tries -lt 200 ]; do
+    kill -0 "$pid" 2>/dev/null || break
+    if ls -l "/proc/$pid/fd" 2>/dev/null | grep -q 'socket:'; then
+      echo "$pid $(_wine_start_time "$pid")" >"$WINE_RUNS_DIR/server"
+      break
+    fi
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  # Wine's helper processes, started now with the server's detached output.
+  setsid -w wine cmd /c exit </dev/null >>"$log" 2>&1 9>&- || true
+}
+
 wine_start() {
   local build_dir=$1
   export WINEPREFIX="$build_dir/wine-prefix"
   export WINEDEBUG=-all
   # No debugger on a crash, and no Mono or Gecko installers when the prefix is made.
   export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=;mshtml="
-  mkdir -p "$build_dir"
+  WINE_RUNS_DIR="$build_dir/wine-runs"
+  mkdir -p "$WINE_RUNS_DIR"
   local log="$build_dir/wine.log"
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Creating the Wine prefix in $WINEPREFIX" >&2
-    wineboot -i </dev/null >>"$log" 2>&1 || true
-    wineserver -w </dev/null >>"$log" 2>&1 || true
-  fi
-  # One persistent server in the foreground (so that its pid is ours to stop), started detached so
-  # that no Wine helper process inherits the test runner's pipes.
-  setsid wineserver -f -p </dev/null >>"$log" 2>&1 &
-  WINE_SERVER_PID=$!
-  wine cmd /c exit </dev/null >>"$log" 2>&1 || true
+  (
+    flock 9
+    _wine_prune_runs
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      echo "Creating the Wine prefix in $WINEPREFIX" >&2
+      wineboot -i </dev/null >>"$log" 2>&1 9>&- || true
+      wineserver -w </dev/null >>"$log" 2>&1 9>&- || true
+    fi
+    if ! _wine_recorded_alive "$WINE_RUNS_DIR/server"; then
+      _wine_start_server "$log"
+    fi
+    echo "$$ $(_wine_start_time $$)" >"$WINE_RUNS_DIR/run-$$"
+  ) 9>"$WINE_RUNS_DIR/.lock"
+  WINE_RUN_FILE="$WINE_RUNS_DIR/run-$$"
 }
 
-# Ends the prefix's Wine processes (services, explorer...) through the server, then the server
-# itself by its pid.
+# Takes this run out of the register; the last run out ends the prefix's processes and the
+# server.
 wine_stop() {
-  if [ -n "${WINE_SERVER_PID:-}" ]; then
-    wineserver -k </dev/null >/dev/null 2>&1 || true
-    kill "$WINE_SERVER_PID" 2>/dev/null || true
-    wait "$WINE_SERVER_PID" 2>/dev/null || true
-    WINE_SERVER_PID=
-  fi
+  [ -n "${WINE_RUN_FILE:-}" ] || return 0
+  (
+    flock 9
+    rm -f "$WINE_RUN_FILE"
+    _wine_prune_runs
+    if ! compgen -G "$WINE_RUNS_DIR/run-*" >/dev/null; then
+      wineserver -k </dev/null >>"$WINE_RUNS_DIR/../wine.log" 2>&1 || true
+      if _wine_recorded_alive "$WINE_RUNS_DIR/server"; then
+        local pid tries=0
+        read -r pid _ <"$WINE_RUNS_DIR/server"
+        kill "$pid" 2>/dev/null || true
+        # Gone before the lock is let go, so that the next run starts a server of its own.
+        while [ -e "/proc/$pid" ] && [ $tries -lt 500 ]; do
+          sleep 0.01
+          tries=$((tries + 1))
+        done
+      fi
+      rm -f "$WINE_RUNS_DIR/server"
+    fi
+  ) 9>"$WINE_RUNS_DIR/.lock"
+  WINE_RUN_FILE=
 }

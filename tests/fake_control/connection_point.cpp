@@ -1,57 +1,15 @@
 // The fake control's connection point container and connection point, and its events. Both are
-// tear-offs: objects of their own with their own reference counts, each holding one reference on
-// the control while it lives, so that a test sees which of them the plugin releases when.
+// tear-offs (tear_off.h), so that a test sees which of them the plugin releases when.
 #include <olectl.h>
 
-#include <atomic>
 #include <mutex>
 #include <utility>
 
 #include "fake_cash_changer.h"
 #include "fake_state.h"
+#include "tear_off.h"
 
 namespace fake {
-
-// What both tear-offs share: one reference on the control while the tear-off lives, a reference
-// count of its own, and every Release by a holder logged under the tear-off's name.
-template <typename Interface>
-class TearOff : public Interface {
- public:
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    ++state_->tear_off_refs;
-    return ++refs_;
-  }
-
-  ULONG STDMETHODCALLTYPE Release() override {
-    {
-      std::lock_guard<std::mutex> lock(state_->mutex);
-      state_->release_log.push_back(name_);
-    }
-    --state_->tear_off_refs;
-    ULONG refs = --refs_;
-    if (refs == 0) {
-      FakeCashChanger* control = control_;
-      delete this;
-      control->ReleaseInternal();
-    }
-    return refs;
-  }
-
- protected:
-  TearOff(FakeCashChanger* control, FakeState* state, const char* name)
-      : control_(control), state_(state), name_(name) {
-    control_->AddRefInternal();
-    ++state_->tear_off_refs;
-  }
-  virtual ~TearOff() = default;
-
-  FakeCashChanger* control_;
-  FakeState* state_;
-
- private:
-  const char* name_;
-  std::atomic<ULONG> refs_{1};
-};
 
 class ContainerTearOff final : public TearOff<IConnectionPointContainer> {
  public:
@@ -244,7 +202,7 @@ ULONG FakeCashChanger::SinkRefCount(size_t i) const {
   return sink->Release();
 }
 
-// Events
+// Events (the DataEvent, which the input model may hold, is in input_model.cpp)
 
 HRESULT FakeCashChanger::Fire(DISPID id, DISPPARAMS* params) {
   std::vector<IDispatch*> sinks;
@@ -277,8 +235,6 @@ HRESULT FakeCashChanger::FireLong(DISPID id, long value) {
   DISPPARAMS params = {&arg, nullptr, 1, 0};
   return Fire(id, &params);
 }
-
-HRESULT FakeCashChanger::FireDataEvent(long status) { return FireLong(kDataEventId, status); }
 
 HRESULT FakeCashChanger::FireDirectIOEvent(long event_number, long* data, BSTR* string) {
   VARIANT args[3];

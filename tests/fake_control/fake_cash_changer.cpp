@@ -118,12 +118,60 @@ void WriteOutValues(FakeState& state, const Member& member, const DISPPARAMS& pa
     auto out = state.direct_io_out.find(V_I4(&params.rgvarg[2]));
     if (out == state.direct_io_out.end()) return;
     if (out->second.data) *V_I4REF(&params.rgvarg[1]) = *out->second.data;
-    if (out->second.text) ReplaceBstr(V_BSTRREF(&params.rgvarg[0]), out->second.text);
+    if (out->second.text || out->second.null_text) {
+      ReplaceBstr(V_BSTRREF(&params.rgvarg[0]), out->second.text);
+    }
   } else if (member.name == std::string("ReadCashCounts")) {
     if (!state.cash_counts_out) return;
     ReplaceBstr(V_BSTRREF(&params.rgvarg[1]), state.cash_counts_out->counts);
     *V_BOOLREF(&params.rgvarg[0]) = state.cash_counts_out->discrepancy;
   }
+}
+
+// A member call that Invoke accepted: logged, then failed as scripted, or run. Takes the lock.
+// `held_may_go` tells whether held DataEvents may go now (the input model).
+HRESULT RunMember(FakeState& state, const Member& member, bool is_put, const DISPPARAMS& params,
+                  VARIANT* result, EXCEPINFO* exception, std::string text, bool* held_may_go) {
+  std::lock_guard<std::mutex> lock(state.mutex);
+  const size_t index = state.calls.size();
+  state.calls.push_back(std::move(text));
+  if (const VARIANT* arg = StringArg(member, params)) {
+    BSTR passed = V_VT(arg) == VT_BSTR ? V_BSTR(arg) : *V_BSTRREF(arg);
+    state.received_strings[member.id].push_back(BstrText(passed));
+  }
+
+  std::optional<Failure> failure;
+  if (auto at = state.call_failures.find(index); at != state.call_failures.end()) {
+    failure = at->second;
+    state.call_failures.erase(at);
+  } else if (auto all = state.member_failures.find(member.id); all != state.member_failures.end()) {
+    failure = all->second;
+  }
+  if (failure) {
+    FillException(exception, *failure);
+    return DISP_E_EXCEPTION;
+  }
+
+  if (is_put) {
+    const VARIANT& value = params.rgvarg[0];
+    state.stored[member.id] = V_VT(&value) == VT_BOOL ? V_BOOL(&value) : V_I4(&value);
+    *held_may_go = ApplyInputModel(state, member.id, true);
+    return S_OK;
+  }
+  ApplyInputModel(state, member.id, false);
+  if (member.kind == MemberKind::kMethod) WriteOutValues(state, member, params);
+  long value = NextValue(state, member.id);
+  if (result != nullptr) {
+    ::VariantInit(result);
+    if (member.type == ArgType::kBool) {
+      V_VT(result) = VT_BOOL;
+      V_BOOL(result) = static_cast<VARIANT_BOOL>(value);
+    } else {
+      V_VT(result) = VT_I4;
+      V_I4(result) = value;
+    }
+  }
+  return S_OK;
 }
 
 }  // namespace
@@ -136,6 +184,7 @@ bool FakeState::IsRefused(REFIID iid) const {
 FakeCashChanger::FakeCashChanger() : state_(std::make_unique<FakeState>()) {}
 
 FakeCashChanger::~FakeCashChanger() {
+  if (state_->input.window != nullptr) ::DestroyWindow(state_->input.window);
   for (AdvisedSink& advised : state_->sinks) advised.sink->Release();
 }
 
@@ -156,6 +205,14 @@ HRESULT FakeCashChanger::QueryInterface(REFIID iid, void** object) {
   }
   if (iid == IID_IConnectionPointContainer) {
     *object = NewContainer(this, state_.get());
+    return S_OK;
+  }
+  if (iid == IID_IRunnableObject) {
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      if (!state_->run_result) return E_NOINTERFACE;
+    }
+    *object = NewRunnableObject(this, state_.get());
     return S_OK;
   }
   return E_NOINTERFACE;
@@ -240,46 +297,22 @@ HRESULT FakeCashChanger::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPAR
     return check.hr;
   }
 
-  std::string text = CallText(*member, check.is_put, *params);
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  FakeState& state = *state_;
-  const size_t index = state.calls.size();
-  state.calls.push_back(std::move(text));
-  if (const VARIANT* arg = StringArg(*member, *params)) {
-    BSTR passed = V_VT(arg) == VT_BSTR ? V_BSTR(arg) : *V_BSTRREF(arg);
-    state.received_strings[id].push_back(BstrText(passed));
-  }
-
-  std::optional<Failure> failure;
-  if (auto at = state.call_failures.find(index); at != state.call_failures.end()) {
-    failure = at->second;
-    state.call_failures.erase(at);
-  } else if (auto all = state.member_failures.find(id); all != state.member_failures.end()) {
-    failure = all->second;
-  }
-  if (failure) {
-    FillException(exception, *failure);
-    return DISP_E_EXCEPTION;
-  }
-
-  if (check.is_put) {
-    const VARIANT& value = params->rgvarg[0];
-    state.stored[id] = V_VT(&value) == VT_BOOL ? V_BOOL(&value) : V_I4(&value);
-    return S_OK;
-  }
-  if (member->kind == MemberKind::kMethod) WriteOutValues(state, *member, *params);
-  long value = NextValue(state, id);
-  if (result != nullptr) {
-    ::VariantInit(result);
-    if (member->type == ArgType::kBool) {
-      V_VT(result) = VT_BOOL;
-      V_BOOL(result) = static_cast<VARIANT_BOOL>(value);
-    } else {
-      V_VT(result) = VT_I4;
-      V_I4(result) = value;
+  bool held_may_go = false;
+  const HRESULT hr = RunMember(*state_, *member, check.is_put, *params, result, exception,
+                               CallText(*member, check.is_put, *params), &held_may_go);
+  // Outside the lock: what the control does before the call returns, and a held DataEvent that
+  // may be delivered from inside this put.
+  if (SUCCEEDED(hr)) {
+    std::function<void(FakeCashChanger&)> action;
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      auto found = state_->call_actions.find(id);
+      if (found != state_->call_actions.end()) action = found->second;
     }
+    if (action) action(*this);
   }
-  return S_OK;
+  if (held_may_go) DeliverHeld();
+  return hr;
 }
 
 // Scripting
@@ -305,10 +338,29 @@ void FakeCashChanger::SetDirectIOOut(long command, std::optional<long> data_out,
   state_->direct_io_out[command] = DirectIOOut{data_out, std::move(string_out)};
 }
 
+void FakeCashChanger::SetDirectIONullStringOut(long command) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  DirectIOOut out;
+  out.null_text = true;
+  state_->direct_io_out[command] = out;
+}
+
 void FakeCashChanger::SetReadCashCounts(std::optional<std::wstring> counts,
                                         VARIANT_BOOL discrepancy) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->cash_counts_out = CashCountsOut{std::move(counts), discrepancy};
+}
+
+void FakeCashChanger::OnCall(const std::string& member,
+                             std::function<void(FakeCashChanger&)> action) {
+  const Member* found = ScriptedMember(member);
+  if (found == nullptr) return;
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (action) {
+    state_->call_actions[found->id] = std::move(action);
+  } else {
+    state_->call_actions.erase(found->id);
+  }
 }
 
 void FakeCashChanger::FailMember(const std::string& member, HRESULT scode,
@@ -339,6 +391,16 @@ void FakeCashChanger::RefuseName(const std::string& member) {
 void FakeCashChanger::RefuseInterface(REFIID iid) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   if (!state_->IsRefused(iid)) state_->refused_interfaces.push_back(iid);
+}
+
+void FakeCashChanger::AnswerRunnable(HRESULT run_result) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->run_result = run_result;
+}
+
+size_t FakeCashChanger::RunCalls() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->run_calls;
 }
 
 // Observation

@@ -16,6 +16,9 @@
 //   ... register the plugin, send it method calls ...
 //   EXPECT_THAT(control.Calls(), ElementsAre("Open(\"CashChanger\")", "ClaimDevice(1000)", ...));
 //   control.FireDataEvent(0);
+//
+// By default every event reaches the sinks as it is fired. UseInputModel makes the fake hold its
+// DataEvents as a conforming control does, until the application sets DataEventEnabled again.
 #ifndef TORVANE_TESTS_FAKE_CONTROL_FAKE_CASH_CHANGER_H_
 #define TORVANE_TESTS_FAKE_CONTROL_FAKE_CASH_CHANGER_H_
 
@@ -24,6 +27,7 @@
 #include <ocidl.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +75,8 @@ class FakeCashChanger final : public IDispatch {
   FakeCashChanger& operator=(const FakeCashChanger&) = delete;
 
   // IUnknown. Answers IUnknown, IDispatch, kCashChangerIid and kCashChanger15Iid with this object,
-  // and IConnectionPointContainer with a new tear-off, unless refused by RefuseInterface.
+  // IConnectionPointContainer with a new tear-off, and after AnswerRunnable IRunnableObject with a
+  // new tear-off, unless refused by RefuseInterface.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
@@ -96,11 +101,20 @@ class FakeCashChanger final : public IDispatch {
   // argument as passed. DirectIO with a command not scripted leaves both arguments as passed.
   void SetDirectIOOut(long command, std::optional<long> data_out,
                       std::optional<std::wstring> string_out);
+  // DirectIO for `command` replaces *pString with a null BSTR (the one passed in is freed) and
+  // leaves *pData as passed.
+  void SetDirectIONullStringOut(long command);
   // Out-values of ReadCashCounts: `counts` replaces *pCashCounts (std::nullopt stores a null BSTR)
   // and `discrepancy` is written to *pDiscrepancy. Until this is called, ReadCashCounts leaves both
   // arguments as passed.
   void SetReadCashCounts(std::optional<std::wstring> counts,
                          VARIANT_BOOL discrepancy = VARIANT_FALSE);
+
+  // Each successful call of `member` from now on runs `action` before it returns, on the calling
+  // thread, outside the fake's lock: as a control that fires an event while its caller waits for
+  // the call (an out-of-process control, whose events the caller's apartment takes while it
+  // waits). An empty action removes it.
+  void OnCall(const std::string& member, std::function<void(FakeCashChanger&)> action);
 
   // Failures. A failing call returns DISP_E_EXCEPTION with the EXCEPINFO filled (scode,
   // kExceptionSource, the description or a null BSTR when it is empty); with `deferred` the scode
@@ -118,6 +132,11 @@ class FakeCashChanger final : public IDispatch {
   void RefuseName(const std::string& member);
   // QueryInterface for `iid` answers E_NOINTERFACE, on the control and on its tear-offs.
   void RefuseInterface(REFIID iid);
+  // From now on the control answers IRunnableObject (a tear-off, logged as "runnable object"),
+  // which OleRun finds and runs: its Run answers `run_result`, S_OK or a failure.
+  void AnswerRunnable(HRESULT run_result);
+  // The calls of IRunnableObject::Run.
+  size_t RunCalls() const;
 
   // The connection point for kCashChangerEventsIid. Each Fail... makes that call return `hr`
   // (without effect) from now on; S_OK removes the failure.
@@ -138,13 +157,33 @@ class FakeCashChanger final : public IDispatch {
   // nullptr, nullptr) on every sink advised when it starts, on the calling thread, without holding
   // the fake's lock. Returns S_FALSE when no sink is advised, the first failure a sink returned,
   // or S_OK. Safe from any thread.
-  HRESULT FireDataEvent(long status);  // DISPID 1: rgvarg[0] VT_I4 status
+  // DISPID 1: rgvarg[0] VT_I4 status. With `deposit_amount`, DepositAmount reads that value from
+  // the event's delivery on, in place of any script of DepositAmount, as a control updates its
+  // data properties when it delivers a DataEvent. Under the input model the event may be held
+  // instead (S_OK), and is delivered later with what it carries.
+  HRESULT FireDataEvent(long status, std::optional<long> deposit_amount = std::nullopt);
   // DISPID 2: rgvarg[2] VT_I4 event_number, rgvarg[1] VT_BYREF|VT_I4 data, rgvarg[0]
   // VT_BYREF|VT_BSTR string; the sinks see and may change the caller's variables.
   HRESULT FireDirectIOEvent(long event_number, long* data, BSTR* string);
   HRESULT FireStatusUpdateEvent(long data);  // DISPID 5: rgvarg[0] VT_I4 data
   // Any DISPID with any arguments, passed to the sinks as given.
   HRESULT FireEvent(DISPID id, DISPPARAMS* params);
+
+  // The input model of a conforming control, for DataEvents; off until this is called, on for
+  // good afterwards. DataEventEnabled goes false as a DataEvent is delivered (to the sinks, or to
+  // none when none is advised). While DataEventEnabled is false (as it is until it is first set)
+  // or FreezeEvents is true, DataEvents are held, in the order fired. A successful put of either
+  // property that leaves DataEventEnabled true and FreezeEvents false delivers the first held
+  // DataEvent, in the way `delivery` says; each delivery clears DataEventEnabled again, so the
+  // next waits for the next put. ClearInput discards the held DataEvents. Other events are never
+  // held. With kPosted, call this on a thread that pumps its messages, and release the fake there.
+  enum class HeldDelivery {
+    kInsidePut,  // from inside the put, on the caller's thread and stack, before the put returns
+    kPosted,     // by a message the put posts to this thread, on a later pump of its messages
+  };
+  void UseInputModel(HeldDelivery delivery);
+  // The DataEvents held now.
+  size_t HeldDataEvents() const;
 
   // Observation.
   // Every member call in order, including failed ones: a property read "Name", a property write
@@ -186,6 +225,11 @@ class FakeCashChanger final : public IDispatch {
   HRESULT Fire(DISPID id, DISPPARAMS* params);
   // An event whose one argument is the VT_I4 `value`.
   HRESULT FireLong(DISPID id, long value);
+  // The input model: delivers the first held DataEvent (or posts its delivery) if it may go now.
+  void DeliverHeld();
+  // The posted delivery of the first held DataEvent, if it may still go.
+  void DeliverPosted();
+  static LRESULT CALLBACK InputWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   std::unique_ptr<FakeState> state_;
 };

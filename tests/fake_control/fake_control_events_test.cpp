@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -542,6 +543,168 @@ TEST(FakeControlEvents, FiringOnAWorkerWhileAnotherThreadAdvisesAndUnadvises) {
   EXPECT_EQ(1u, coming_and_going.refs());
   EXPECT_EQ(2u, steady.refs());
   EXPECT_THAT(fake->Cookies(), ElementsAre(steady_cookie));
+}
+
+// The input model
+
+std::string DataEventSeen(long status) {
+  return "id=1 IID_NULL lcid=1024 flags=1 named=0 [VT_I4 " + std::to_string(status) + "]";
+}
+
+// Dispatches the calling thread's messages until none is waiting.
+void PumpAll() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+// A property's value as read now: a long, or a VARIANT_BOOL as -1/0.
+long Read(IDispatch* control, const wchar_t* name) {
+  Outcome read = GetProperty(control, name);
+  EXPECT_EQ(Hex(S_OK), Hex(read.hr));
+  return read.result.vt() == VT_BOOL ? V_BOOL(&*read.result) : V_I4(&*read.result);
+}
+
+const char* DeliveryName(FakeCashChanger::HeldDelivery delivery) {
+  return delivery == FakeCashChanger::HeldDelivery::kInsidePut ? "inside the put" : "posted";
+}
+
+// Step by step: what is held and when, what a put lets through and when it arrives, and what
+// each delivery leaves in DataEventEnabled and DepositAmount.
+TEST(FakeControlInputModel, HoldsDataEventsUntilAPutLetsThemGoOneAtATime) {
+  for (FakeCashChanger::HeldDelivery delivery :
+       {FakeCashChanger::HeldDelivery::kInsidePut, FakeCashChanger::HeldDelivery::kPosted}) {
+    SCOPED_TRACE(DeliveryName(delivery));
+    const bool inside = delivery == FakeCashChanger::HeldDelivery::kInsidePut;
+    Ref<FakeCashChanger> fake = NewFake();
+    fake->UseInputModel(delivery);
+    Ref<IConnectionPoint> point = PointOf(fake.Get());
+    ASSERT_TRUE(point);
+    TestSink sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(Hex(S_OK), Hex(point->Advise(&sink, &cookie)));
+    // The events the sink saw during a successful put of `name`, and those it saw once the
+    // thread's messages were pumped after it.
+    struct Seen {
+      std::vector<std::string> during;
+      std::vector<std::string> after;
+    };
+    const auto put = [&](const wchar_t* name, VARIANT_BOOL value) {
+      Seen seen;
+      const size_t before = sink.Events().size();
+      EXPECT_EQ(Hex(S_OK), Hex(PutBool(fake.Get(), name, value).hr));
+      std::vector<std::string> events = sink.Events();
+      seen.during.assign(events.begin() + static_cast<long>(before), events.end());
+      PumpAll();
+      events = sink.Events();
+      seen.after.assign(events.begin() + static_cast<long>(before + seen.during.size()),
+                        events.end());
+      return seen;
+    };
+    const auto delivered = [&](const Seen& seen, const std::vector<std::string>& events) {
+      EXPECT_EQ(inside ? events : std::vector<std::string>{}, seen.during);
+      EXPECT_EQ(inside ? std::vector<std::string>{} : events, seen.after);
+    };
+
+    // DataEventEnabled starts false: DataEvents are held, a status update is not.
+    EXPECT_EQ(Hex(S_OK), Hex(fake->FireDataEvent(1, 100)));
+    EXPECT_EQ(Hex(S_OK), Hex(fake->FireStatusUpdateEvent(5)));
+    EXPECT_EQ(Hex(S_OK), Hex(fake->FireDataEvent(2, 200)));
+    EXPECT_THAT(sink.Events(), ElementsAre("id=5 IID_NULL lcid=1024 flags=1 named=0 [VT_I4 5]"));
+    EXPECT_EQ(2u, fake->HeldDataEvents());
+
+    // Setting it lets the first through, with its amount, and clears it again.
+    delivered(put(L"DataEventEnabled", VARIANT_TRUE), {DataEventSeen(1)});
+    EXPECT_EQ(1u, fake->HeldDataEvents());
+    EXPECT_EQ(0, Read(fake.Get(), L"DataEventEnabled"));
+    EXPECT_EQ(100, Read(fake.Get(), L"DepositAmount"));
+
+    // Frozen, a set DataEventEnabled lets nothing through; thawing does.
+    delivered(put(L"FreezeEvents", VARIANT_TRUE), {});
+    delivered(put(L"DataEventEnabled", VARIANT_TRUE), {});
+    EXPECT_EQ(-1, Read(fake.Get(), L"DataEventEnabled"));
+    delivered(put(L"FreezeEvents", VARIANT_FALSE), {DataEventSeen(2)});
+    EXPECT_EQ(0u, fake->HeldDataEvents());
+    EXPECT_EQ(0, Read(fake.Get(), L"DataEventEnabled"));
+    EXPECT_EQ(200, Read(fake.Get(), L"DepositAmount"));
+
+    // ClearInput discards what is held.
+    fake->FireDataEvent(3, 300);
+    fake->FireDataEvent(4, 400);
+    EXPECT_EQ(2u, fake->HeldDataEvents());
+    EXPECT_EQ(Hex(S_OK), Hex(CallMethod(fake.Get(), L"ClearInput", DispArgs()).hr));
+    EXPECT_EQ(0u, fake->HeldDataEvents());
+    delivered(put(L"DataEventEnabled", VARIANT_TRUE), {});
+    EXPECT_EQ(-1, Read(fake.Get(), L"DataEventEnabled"));
+
+    // Set and with nothing held, a DataEvent goes at once, on the firing thread, either way.
+    const size_t before = sink.Events().size();
+    EXPECT_EQ(Hex(S_OK), Hex(fake->FireDataEvent(5, 500)));
+    EXPECT_EQ(before + 1, sink.Events().size());
+    EXPECT_EQ(DataEventSeen(5), sink.Events().back());
+    EXPECT_EQ(0, Read(fake.Get(), L"DataEventEnabled"));
+
+    // A failed put lets nothing through.
+    fake->FireDataEvent(6, 600);
+    fake->FailMember("DataEventEnabled", E_ACCESSDENIED);
+    EXPECT_EQ(Hex(DISP_E_EXCEPTION), Hex(PutBool(fake.Get(), L"DataEventEnabled", VARIANT_TRUE).hr));
+    PumpAll();
+    EXPECT_EQ(1u, fake->HeldDataEvents());
+    fake->FailMember("DataEventEnabled", S_OK);
+
+    // With no sink advised the next put still delivers it, to no one, and clears the property.
+    ASSERT_EQ(Hex(S_OK), Hex(point->Unadvise(cookie)));
+    delivered(put(L"DataEventEnabled", VARIANT_TRUE), {});
+    EXPECT_EQ(0u, fake->HeldDataEvents());
+    EXPECT_EQ(0, Read(fake.Get(), L"DataEventEnabled"));
+    EXPECT_EQ(600, Read(fake.Get(), L"DepositAmount"));
+    // The log shows the calls made, not the fake's own clearing of DataEventEnabled.
+    EXPECT_THAT(fake->Calls(), ::testing::Not(::testing::Contains("DataEventEnabled=0")));
+  }
+}
+
+// A sink that sets DataEventEnabled again inside each DataEvent, as the plugin does, gets every
+// held one in order, each with its own DepositAmount: inside the put, nested on one stack; posted,
+// one per message.
+TEST(FakeControlInputModel, ASinkThatSetsDataEventEnabledInsideEachEventGetsEveryHeldOne) {
+  for (FakeCashChanger::HeldDelivery delivery :
+       {FakeCashChanger::HeldDelivery::kInsidePut, FakeCashChanger::HeldDelivery::kPosted}) {
+    SCOPED_TRACE(DeliveryName(delivery));
+    Ref<FakeCashChanger> fake = NewFake();
+    fake->UseInputModel(delivery);
+    Ref<IConnectionPoint> point = PointOf(fake.Get());
+    ASSERT_TRUE(point);
+    TestSink sink;
+    DWORD cookie = 0;
+    ASSERT_EQ(Hex(S_OK), Hex(point->Advise(&sink, &cookie)));
+    std::vector<long> amounts;
+    int depth = 0;
+    int deepest = 0;
+    sink.SetHook([&](DISPID id, DISPPARAMS*) {
+      if (id != kDataEventId) return;
+      ++depth;
+      deepest = std::max(deepest, depth);
+      amounts.push_back(Read(fake.Get(), L"DepositAmount"));
+      PutBool(fake.Get(), L"DataEventEnabled", VARIANT_TRUE);
+      --depth;
+    });
+    for (long i = 1; i <= 3; ++i) fake->FireDataEvent(i, 10 * i);
+
+    PutBool(fake.Get(), L"DataEventEnabled", VARIANT_TRUE);
+    size_t pumps = 0;
+    while (fake->HeldDataEvents() > 0 && pumps < 10) {
+      PumpAll();
+      ++pumps;
+    }
+    PumpAll();
+
+    EXPECT_THAT(sink.Events(), ElementsAre(DataEventSeen(1), DataEventSeen(2), DataEventSeen(3)));
+    EXPECT_THAT(amounts, ElementsAre(10, 20, 30));
+    EXPECT_EQ(delivery == FakeCashChanger::HeldDelivery::kInsidePut ? 3 : 1, deepest);
+    ASSERT_EQ(Hex(S_OK), Hex(point->Unadvise(cookie)));
+  }
 }
 
 // References

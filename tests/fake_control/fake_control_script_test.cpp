@@ -215,6 +215,22 @@ TEST(FakeControlOutValues, DirectIOWritesTheScriptedOutValuesOfItsCommand) {
   }
 }
 
+TEST(FakeControlOutValues, DirectIOCanReplaceTheStringWithANullBstr) {
+  Ref<FakeCashChanger> fake = NewFake();
+  fake->SetDirectIONullStringOut(7);
+  long data = 5;
+  OwnedBstr text(L"in");
+  Outcome call = CallMethod(fake.Get(), L"DirectIO",
+                            DispArgs().Long(7).LongRef(&data).BstrRef(text.address()));
+  EXPECT_EQ(Hex(S_OK), Hex(call.hr));
+  EXPECT_EQ(nullptr, text.get());
+  EXPECT_EQ(5, data);
+  // Another command leaves its string as passed.
+  OwnedBstr other(L"in");
+  CallMethod(fake.Get(), L"DirectIO", DispArgs().Long(8).LongRef(&data).BstrRef(other.address()));
+  EXPECT_EQ(L"in", other.text());
+}
+
 TEST(FakeControlOutValues, ReadCashCountsWritesTheScriptedCountsAndDiscrepancy) {
   enum class Counts { kPassedIn, kNull, kNew };
   struct Case {
@@ -267,6 +283,27 @@ TEST(FakeControlOutValues, ReadCashCountsWritesTheScriptedCountsAndDiscrepancy) 
 }
 
 // Failures
+
+// OnCall
+
+TEST(FakeControlOnCall, RunsTheActionInsideEachSuccessfulCallOfItsMember) {
+  Ref<FakeCashChanger> fake = NewFake();
+  std::vector<std::string> seen;  // the calls logged when the action ran
+  fake->OnCall("DepositAmount", [&seen](FakeCashChanger& control) {
+    seen.push_back(std::to_string(control.Calls().size()));
+  });
+  fake->SetResult("DepositAmount", 5);
+  VARTYPE vt = VT_EMPTY;
+  EXPECT_EQ(5, Take(fake.Get(), L"DepositAmount", false, &vt));
+  Take(fake.Get(), L"ResultCode", false, &vt);
+  fake->FailCallAt(2, kBusy);
+  EXPECT_EQ(Hex(DISP_E_EXCEPTION), Hex(GetProperty(fake.Get(), L"DepositAmount").hr));
+  fake->OnCall("DepositAmount", nullptr);
+  Take(fake.Get(), L"DepositAmount", false, &vt);
+  // Inside the first call, once it was logged; not for another member, a failed call, or once
+  // removed.
+  EXPECT_THAT(seen, ElementsAre("1"));
+}
 
 TEST(FakeControlFailures, AFailingMemberRaisesItsExceptionWithNoResult) {
   struct Case {

@@ -147,6 +147,47 @@ TEST(FakeControlCreation, RefusedInterfacesAreNotAnswered) {
   }
 }
 
+// OleRun runs an object that answers IRunnableObject, and answers what its Run answers; the tear-off
+// is released again and leads back to the control.
+TEST(FakeControlCreation, AnswersIRunnableObjectWhenToldAndOleRunGetsItsAnswer) {
+  struct Case {
+    const char* label;
+    bool runnable;
+    HRESULT run_result;
+  };
+  const Case cases[] = {
+      {"not runnable", false, S_OK},
+      {"runs", true, S_OK},
+      {"fails to run", true, E_FAIL},
+      {"fails to run with another code", true, CO_E_SERVER_EXEC_FAILURE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeControlRegistration registration;
+    FakeCashChanger& fake = registration.Next();
+    if (c.runnable) fake.AnswerRunnable(c.run_result);
+    {
+      Ref<IDispatch> control;
+      EXPECT_EQ(Hex(c.run_result), Hex(CreateAsPlugin(&control)));
+      EXPECT_EQ(SUCCEEDED(c.run_result), static_cast<bool>(control));
+    }
+    EXPECT_EQ(c.runnable ? 1u : 0u, fake.RunCalls());
+    if (c.runnable) {
+      EXPECT_THAT(fake.ReleaseLog(), ::testing::Contains("runnable object"));
+    } else {
+      EXPECT_THAT(fake.ReleaseLog(), ::testing::Not(::testing::Contains("runnable object")));
+    }
+    // Only the registration's reference is left.
+    EXPECT_EQ(1u, fake.ExternalRefCount());
+    if (!c.runnable) continue;
+    Ref<IRunnableObject> runnable;
+    ASSERT_EQ(Hex(S_OK), Hex(fake.QueryInterface(IID_IRunnableObject, runnable.OutVoid())));
+    Ref<IUnknown> identity;
+    ASSERT_EQ(Hex(S_OK), Hex(runnable->QueryInterface(IID_IUnknown, identity.OutVoid())));
+    EXPECT_EQ(static_cast<IUnknown*>(static_cast<IDispatch*>(&fake)), identity.Get());
+  }
+}
+
 // Names
 
 TEST(FakeControlNames, AnswersEveryMemberByItsDispid) {

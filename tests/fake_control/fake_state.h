@@ -5,10 +5,13 @@
 
 #include <windows.h>
 #include <oaidl.h>
+#include <objidl.h>
 #include <ocidl.h>
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,11 +38,29 @@ struct Sequence {
 struct DirectIOOut {
   std::optional<long> data;
   std::optional<std::wstring> text;
+  bool null_text = false;  // a null BSTR replaces the string
 };
 
 struct CashCountsOut {
   std::optional<std::wstring> counts;
   VARIANT_BOOL discrepancy = VARIANT_FALSE;
+};
+
+// A DataEvent that the input model holds back, with what it carries.
+struct HeldDataEvent {
+  long status = 0;
+  std::optional<long> deposit_amount;
+};
+
+// The input model (FakeCashChanger::UseInputModel).
+struct InputModel {
+  bool on = false;
+  FakeCashChanger::HeldDelivery delivery = FakeCashChanger::HeldDelivery::kInsidePut;
+  std::deque<HeldDataEvent> held;
+  // kPosted: the message-only window whose message delivers the first held DataEvent, made on
+  // the thread that turned the model on, and whether that message is waiting.
+  HWND window = nullptr;
+  bool delivery_posted = false;
 };
 
 struct AdvisedSink {
@@ -55,10 +76,15 @@ struct FakeState {
   std::map<DISPID, long> stored;  // values put, VARIANT_BOOLs as their long value
   std::map<long, DirectIOOut> direct_io_out;
   std::optional<CashCountsOut> cash_counts_out;
+  std::map<DISPID, std::function<void(FakeCashChanger&)>> call_actions;
   std::map<DISPID, Failure> member_failures;
   std::map<size_t, Failure> call_failures;
   std::set<DISPID> refused_names;
   std::vector<IID> refused_interfaces;
+  // What IRunnableObject::Run answers; no value: the control does not answer IRunnableObject.
+  std::optional<HRESULT> run_result;
+  size_t run_calls = 0;
+  InputModel input;
 
   // The connection point.
   HRESULT find_failure = S_OK;
@@ -87,6 +113,13 @@ struct FakeState {
 
 // A new container tear-off with one reference, for QueryInterface.
 IConnectionPointContainer* NewContainer(FakeCashChanger* control, FakeState* state);
+// A new runnable object tear-off with one reference, for QueryInterface.
+IRunnableObject* NewRunnableObject(FakeCashChanger* control, FakeState* state);
+
+// Call with `mutex` held. What a successful member call changes in the input model: ClearInput
+// discards the held DataEvents. True when the call was a put of DataEventEnabled or FreezeEvents
+// under the input model, after which held DataEvents may go (FakeCashChanger::DeliverHeld).
+bool ApplyInputModel(FakeState& state, DISPID id, bool is_put);
 
 }  // namespace fake
 

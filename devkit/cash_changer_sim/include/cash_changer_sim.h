@@ -44,6 +44,9 @@ CASH_CHANGER_SIM_EXPORT void WINAPI CashChangerSimDeactivate(void);
 //    "depositStatus":N,"deviceStatus":N,"state":TEXT,"claimed":BOOL}   for "state";
 //   {"sim":ACTION,"ok":true}                                           for another action done;
 //   {"sim":ACTION,"ok":false,"error":TEXT}                             refused, or not understood.
+// An answer of "take" and of "cashbox empty" also has "taken":TEXT (the cash taken, as a
+// cash-counts text), and one of "help" "actions":[TEXT...] (a usage line per action). The grammar
+// of the lines and the meaning of each action are in devkit/cash_changer_sim/README.md.
 // Returns 0 when the action was carried out, 1 when it was refused or not understood. Called on the
 // thread that created the control instances (the platform thread); events the action causes are
 // fired as the device would fire them.

@@ -26,15 +26,17 @@ TEST(CreationFailure, LeavesAPluginThatOnlyTracesItsListenerCalls) {
   struct Case {
     const char* name;
     ControlSetup setup;
+    HRESULT hr;  // what CoCreateInstance failed with
   };
   const Case cases[] = {
-      {"class refuses creation", ControlSetup::kRefused},
-      {"no class registered", ControlSetup::kAbsent},
+      {"class refuses creation", ControlSetup::kRefused, E_ACCESSDENIED},
+      {"no class registered", ControlSetup::kAbsent, REGDB_E_CLASSNOTREG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PluginSession session(c.setup);
-    EXPECT_THAT(session.registration_lines(), ElementsAreArray(ConstructionLinesWithoutControl()));
+    EXPECT_THAT(session.registration_lines(),
+                ElementsAreArray(ConstructionLinesWithoutControl("CoCreateInstance", c.hr)));
 
     CallOutcome set = session.Call("setEventsListener");
     EXPECT_EQ(set.reply, EmptyReply());
@@ -71,7 +73,8 @@ TEST(SetEventsListener, OnAConnectedPluginAdvisesNothingNew) {
   EXPECT_EQ(set.reply, EmptyReply());
   EXPECT_THAT(set.err_lines,
               ElementsAreArray(CallLines("setEventsListener", {"InitCashChangerEvents"})));
-  EXPECT_THAT(set.calls, IsEmpty());
+  // DataEvents are let through again.
+  EXPECT_THAT(set.calls, ElementsAre("DataEventEnabled=-1"));
   EXPECT_EQ(control.AdviseCalls(), 1u);
   EXPECT_EQ(control.Cookies(), cookies);
   EXPECT_EQ(control.ExternalRefCount(), references);
@@ -98,7 +101,8 @@ TEST(RemoveEventsListener, UnadvisesAndTheNextSetAdvisesTheSameSinkUnderANewCook
   EXPECT_THAT(set.err_lines,
               ElementsAreArray(
                   CallLines("setEventsListener", {"InitCashChangerEvents", "Advise success: 0"})));
-  EXPECT_THAT(set.calls, IsEmpty());
+  // DataEvents are let through again, once the sink is advised.
+  EXPECT_THAT(set.calls, ElementsAre("DataEventEnabled=-1"));
   EXPECT_EQ(control.AdviseCalls(), 2u);
   const std::vector<DWORD> second_cookies = control.Cookies();
   ASSERT_EQ(second_cookies.size(), 1u);
@@ -217,6 +221,8 @@ TEST(ConnectionFailure, IsTracedAndRetriedByTheNextSetEventsListener) {
     CallOutcome retry = session.Call("setEventsListener");
     EXPECT_EQ(retry.reply, EmptyReply());
     EXPECT_THAT(retry.err_lines, ElementsAreArray(failing_retry));
+    // Not advised: DataEventEnabled is left alone.
+    EXPECT_THAT(retry.calls, IsEmpty());
     EXPECT_EQ(control.AdviseCalls(), 2 * c.advise_calls_while_failing);
     EXPECT_EQ(control.ExternalRefCount(), references);
     EXPECT_THAT(control.ReleaseLog(), IsEmpty());
@@ -233,6 +239,7 @@ TEST(ConnectionFailure, IsTracedAndRetriedByTheNextSetEventsListener) {
     CallOutcome complete = session.Call("setEventsListener");
     EXPECT_EQ(complete.reply, EmptyReply());
     EXPECT_THAT(complete.err_lines, ElementsAreArray(completing));
+    EXPECT_THAT(complete.calls, ElementsAre("DataEventEnabled=-1"));
     EXPECT_EQ(control.AdvisedSinkCount(), 1u);
     // The container (and a connection point found before) is not obtained again.
     EXPECT_THAT(control.ReleaseLog(), IsEmpty());

@@ -1,5 +1,6 @@
-// What the event tests share: the events an engine received in readable form, bounded waits that
-// pump the platform thread, and a watchdog that ends a test program that hangs.
+// What the event tests share: the events an engine received in readable form, the trace lines of
+// a delivered event, bounded waits that pump the platform thread, and a watchdog that ends a test
+// program that hangs.
 #ifndef TORVANE_TESTS_PLUGIN_EVENTS_EVENT_TEST_SUPPORT_H_
 #define TORVANE_TESTS_PLUGIN_EVENTS_EVENT_TEST_SUPPORT_H_
 
@@ -49,6 +50,15 @@ inline std::vector<std::string> EventTexts(const engine_driver::AppEngine& engin
 inline std::string Event(const std::string& method, int32_t value) {
   return "\"torvane\"." + method + "(" + engine_driver::Describe(flutter::EncodableValue(value)) +
          ")";
+}
+
+// The trace lines of a data event and of a status update, as delivered.
+inline std::vector<std::string> DataEventLines(long status) {
+  return {"------ TorvanePlugin::DataEvent ------", "------ Status: " + std::to_string(status)};
+}
+
+inline std::vector<std::string> StatusUpdateEventLines(long data) {
+  return {"------ TorvanePlugin::StatusUpdateEvent ------", "------ Data: " + std::to_string(data)};
 }
 
 // How many messages the plugins sent through `engine`, without decoding them.

@@ -48,19 +48,11 @@ Fired FireOnPlatformThread(fake::FakeCashChanger& control,
   return {hr, capture.ErrLines(), capture.OutLines(), control.Calls()};
 }
 
-std::vector<std::string> DataEventLines(long status) {
-  return {"------ TorvanePlugin::DataEvent ------", "------ Status: " + std::to_string(status)};
-}
-
 std::vector<std::string> DirectIOEventLines(long number, const DirectIOVariables& variables) {
   return {"------ TorvanePlugin::DirectIOEvent ------",
           "------ EventNumber: " + std::to_string(number),
           "------ pData: " + PrintedAddress(&variables.data),
           "------ pString: " + PrintedAddress(&variables.text)};
-}
-
-std::vector<std::string> StatusUpdateEventLines(long data) {
-  return {"------ TorvanePlugin::StatusUpdateEvent ------", "------ Data: " + std::to_string(data)};
 }
 
 enum class Kind { kData, kDirectIO, kStatusUpdate };
@@ -109,7 +101,8 @@ TEST(Forwarding, SendsOneInt32PerEventKind) {
     switch (c.kind) {
       case Kind::kData:
         EXPECT_THAT(fired.err_lines, ElementsAreArray(DataEventLines(c.number)));
-        EXPECT_THAT(fired.calls, ElementsAre("DepositAmount"));
+        // Handled: DataEventEnabled is set again for the next one.
+        EXPECT_THAT(fired.calls, ElementsAre("DepositAmount", "DataEventEnabled=-1"));
         break;
       case Kind::kDirectIO:
         EXPECT_THAT(fired.err_lines, ElementsAreArray(DirectIOEventLines(c.number, variables)));
@@ -160,7 +153,8 @@ TEST(Forwarding, SendsEventsInTheOrderFiredWithTheDepositAmountOfEachMoment) {
     lines.insert(lines.end(), more.begin(), more.end());
   }
   EXPECT_THAT(fired.err_lines, ElementsAreArray(lines));
-  EXPECT_THAT(fired.calls, ElementsAre("DepositAmount", "DepositAmount"));
+  EXPECT_THAT(fired.calls, ElementsAre("DepositAmount", "DataEventEnabled=-1", "DepositAmount",
+                                       "DataEventEnabled=-1"));
   EXPECT_THAT(EventTexts(session.engine()),
               ElementsAre(Event("DataEvent", 100), Event("StatusUpdateEvent", 3),
                           Event("DirectIOEvent", 9), Event("DataEvent", 250)));
@@ -194,8 +188,8 @@ TEST(Forwarding, SendsNothingWhileTheListenerIsRemoved) {
                           Event("StatusUpdateEvent", 2)));
 }
 
-// A data event whose DepositAmount read fails is traced and dropped; nothing goes back to the
-// control, and the next event is forwarded.
+// A data event whose DepositAmount read fails is traced and dropped; DataEventEnabled is still set
+// again, and the next event is forwarded.
 TEST(Forwarding, DropsADataEventWhoseDepositAmountFails) {
   struct Case {
     const char* name;
@@ -228,7 +222,8 @@ TEST(Forwarding, DropsADataEventWhoseDepositAmountFails) {
     const std::vector<std::string> second = DataEventLines(2);
     lines.insert(lines.end(), second.begin(), second.end());
     EXPECT_THAT(fired.err_lines, ElementsAreArray(lines));
-    EXPECT_THAT(fired.calls, ElementsAre("DepositAmount", "DepositAmount"));
+    EXPECT_THAT(fired.calls, ElementsAre("DepositAmount", "DataEventEnabled=-1", "DepositAmount",
+                                         "DataEventEnabled=-1"));
     EXPECT_THAT(EventTexts(session.engine()), ElementsAre(Event("DataEvent", 500)));
   }
 }
@@ -272,7 +267,7 @@ TEST(CrossThreadForwarding, DeliversOnThePlatformThreadWithTheValuesOfTheMomentF
     lines.insert(lines.end(), more.begin(), more.end());
   }
   EXPECT_THAT(capture.ErrLines(), ElementsAreArray(lines));
-  EXPECT_THAT(control.Calls(), ElementsAre("DepositAmount"));
+  EXPECT_THAT(control.Calls(), ElementsAre("DepositAmount", "DataEventEnabled=-1"));
   const std::vector<SentMethodCall> sent = session.engine().SentCalls();
   std::vector<std::string> texts;
   for (const SentMethodCall& call : sent) {

@@ -182,10 +182,10 @@ std::wstring Decode(UINT code_page, const std::string& bytes) {
   return wide;
 }
 
-// "dispenseCashOutside" hands its text to the control in the ANSI code page; "dispenseCash" reads
-// the same bytes as UTF-8. ASCII reaches the control unchanged either way; bytes above 127 do
-// not; both texts end at an embedded NUL.
-TEST(DispenseCashOutside, SendsTheCashTextInTheAnsiCodePage) {
+// "dispenseCashOutside" hands its text to the control read as UTF-8, as "dispenseCash" does, up to
+// an embedded NUL; the DirectIO line "pString: " prints that text in UTF-8. The texts beyond ASCII
+// would read otherwise in the ANSI code page.
+TEST(DispenseCashOutside, SendsTheCashTextInUtf8AsDispenseCashDoes) {
   struct TextCase {
     const char* name;
     std::string bytes;
@@ -214,17 +214,8 @@ TEST(DispenseCashOutside, SendsTheCashTextInTheAnsiCodePage) {
     EXPECT_EQ(outside.reply, IntegerReply(0));
     ASSERT_EQ(outside.calls.size(), 2u);
     EXPECT_EQ(outside.calls[0], "CurrentExit=1");
-    EXPECT_EQ(session.control().ReceivedStrings("DirectIO"), std::vector<std::wstring>{ansi});
-    // The C runtime's "%ls" prints what the current locale can show of text beyond ASCII.
-    const std::vector<std::string> out = DirectIOLines(29, 0, text.bytes.c_str());
-    if (text.ascii) {
-      EXPECT_EQ(outside.out_lines, out);
-    } else {
-      ASSERT_EQ(outside.out_lines.size(), 4u);
-      EXPECT_EQ(std::vector<std::string>(outside.out_lines.begin(), outside.out_lines.begin() + 3),
-                std::vector<std::string>(out.begin(), out.begin() + 3));
-      EXPECT_THAT(outside.out_lines[3], testing::StartsWith("pString: "));
-    }
+    EXPECT_EQ(session.control().ReceivedStrings("DirectIO"), std::vector<std::wstring>{utf8});
+    EXPECT_EQ(outside.out_lines, DirectIOLines(29, 0, text.bytes.c_str()));
 
     const CallOutcome cash = session.Call("dispenseCash", Args({{"cashCounts", Text(text.bytes)}}));
     EXPECT_EQ(cash.reply, StatusMapReply(0, Text(text.bytes), "Success"));

@@ -158,21 +158,28 @@ TEST(Registration, WithoutAControlThePluginIsRegisteredAndAnswersNotInitialized)
   ASSERT_NE(version_text, nullptr);
   EXPECT_EQ(version_text->rfind("Windows ", 0), 0u) << *version_text;
 
+  // Each step of the creation failing in turn; the trace names the step and its HRESULT.
   struct Case {
     const char* name;
     ControlSetup setup;
     PluginSession::Script script;
+    const char* step;
+    HRESULT hr;
   };
   const Case cases[] = {
-      {"no class registered", ControlSetup::kAbsent, {}},
-      {"creation refused", ControlSetup::kRefused, {}},
+      {"no class registered", ControlSetup::kAbsent, {}, "CoCreateInstance", REGDB_E_CLASSNOTREG},
+      {"creation refused", ControlSetup::kRefused, {}, "CoCreateInstance", E_ACCESSDENIED},
+      {"running refused", ControlSetup::kFake,
+       [](fake::FakeCashChanger& fake) { fake.AnswerRunnable(CO_E_SERVER_EXEC_FAILURE); },
+       "OleRun", CO_E_SERVER_EXEC_FAILURE},
       {"dual interface refused", ControlSetup::kFake,
-       [](fake::FakeCashChanger& fake) { fake.RefuseInterface(fake::kCashChangerIid); }},
+       [](fake::FakeCashChanger& fake) { fake.RefuseInterface(fake::kCashChangerIid); },
+       "QueryInterface", E_NOINTERFACE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PluginSession session(c.setup, c.script);
-    EXPECT_EQ(session.registration_lines(), ConstructionLinesWithoutControl());
+    EXPECT_EQ(session.registration_lines(), ConstructionLinesWithoutControl(c.step, c.hr));
 
     const CallOutcome version = session.Call("getPlatformVersion");
     EXPECT_EQ(version.reply, platform_version);
@@ -185,7 +192,7 @@ TEST(Registration, WithoutAControlThePluginIsRegisteredAndAnswersNotInitialized)
     EXPECT_THAT(open.calls, IsEmpty());
 
     if (session.has_control()) {
-      // The object that lacks the interface was released at once, and never called.
+      // The object that could not be used was released at once, and never called.
       EXPECT_EQ(session.control().ExternalRefCount(), 1u);
       EXPECT_EQ(session.control().AdvisedSinkCount(), 0u);
     }

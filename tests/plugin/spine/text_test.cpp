@@ -1,5 +1,5 @@
-// The conversions between the channel's strings and the control's BSTRs: which code page each
-// uses, where a text ends, and what dispenseCash hands the control.
+// The conversions between the channel's strings and the control's BSTRs: UTF-8 on the channel's
+// side whatever the ANSI code page, where a text ends, and what dispenseCash hands the control.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -50,11 +50,27 @@ std::string Escaped(const std::string& bytes) {
   return out;
 }
 
+// The UTF-8 form of a character of the Basic Multilingual Plane, encoded here by hand.
+std::string Utf8Of(wchar_t character) {
+  const unsigned code = character;
+  std::string bytes;
+  if (code < 0x80) {
+    bytes += static_cast<char>(code);
+  } else if (code < 0x800) {
+    bytes += static_cast<char>(0xC0 | (code >> 6));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xE0 | (code >> 12));
+    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return bytes;
+}
+
 // The ANSI code page of this process, and facts about it worked out with the platform's own
-// tables, for the expectations below.
+// tables, so that the cases below show that the code page plays no part.
 struct AnsiFacts {
   UINT code_page = 0;
-  std::string default_char;  // what a character the code page lacks becomes
   // A character the code page lacks (no best fit either).
   wchar_t missing = 0;
   // A byte above 127 that is one character of the code page, and that character.
@@ -65,15 +81,6 @@ struct AnsiFacts {
 AnsiFacts FindAnsiFacts() {
   AnsiFacts facts;
   facts.code_page = ::GetACP();
-  CPINFO info = {};
-  if (!::GetCPInfo(CP_ACP, &info)) {
-    ADD_FAILURE() << "GetCPInfo(CP_ACP) failed";
-    return facts;
-  }
-  for (BYTE b : info.DefaultChar) {
-    if (b == 0) break;
-    facts.default_char += static_cast<char>(b);
-  }
   // CJK, Cyrillic, Hebrew, Thai, Georgian, a snowman: no ANSI code page has them all.
   for (wchar_t candidate : {L'\x4E2D', L'\x0416', L'\x05D0', L'\x0E01', L'\x10D0', L'\x2603'}) {
     BOOL used_default = FALSE;
@@ -111,7 +118,6 @@ class TextTest : public ::testing::Test {
   void SetUp() override {
     // With UTF-8 as the ANSI code page, nothing tells the two apart.
     ASSERT_NE(facts_.code_page, static_cast<UINT>(CP_UTF8));
-    ASSERT_FALSE(facts_.default_char.empty());
     ASSERT_NE(facts_.missing, 0) << "no character outside code page " << facts_.code_page;
     ASSERT_NE(facts_.high_char, 0) << "no character above 127 in code page " << facts_.code_page;
   }
@@ -121,7 +127,7 @@ class TextTest : public ::testing::Test {
 
 AnsiFacts TextTest::facts_;
 
-TEST_F(TextTest, BstrToStringConvertsInTheAnsiCodePageUpToTheFirstNul) {
+TEST_F(TextTest, BstrToStringGivesUtf8UpToTheFirstNul) {
   struct Case {
     const char* label;
     std::optional<std::wstring> text;  // std::nullopt: a null BSTR
@@ -134,9 +140,10 @@ TEST_F(TextTest, BstrToStringConvertsInTheAnsiCodePageUpToTheFirstNul) {
       {"null", std::nullopt, ""},
       {"embedded NUL", kWideWithNul, "10:1"},
       {"a character the code page lacks", std::wstring(L"a") + facts_.missing + L"b",
-       "a" + facts_.default_char + "b"},
+       "a" + Utf8Of(facts_.missing) + "b"},
       {"a character of the code page above 127", std::wstring(L"x") + facts_.high_char,
-       std::string("x") + facts_.high_byte},
+       "x" + Utf8Of(facts_.high_char)},
+      {"an unpaired surrogate", L"a\xD800" L"b", "a\xEF\xBF\xBD" "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -152,8 +159,8 @@ TEST_F(TextTest, BstrToStringConvertsInTheAnsiCodePageUpToTheFirstNul) {
   }
 }
 
-TEST_F(TextTest, StringToBstrReadsTheAnsiCodePageUpToTheFirstNul) {
-  // The UTF-8 bytes of U+00E9, read as two ANSI characters.
+TEST_F(TextTest, StringToBstrReadsUtf8UpToTheFirstNul) {
+  // The UTF-8 bytes of U+00E9, which the ANSI code page would read as two characters.
   const std::string utf8_e_acute = "\xC3\xA9";
   wchar_t ansi_pair[2] = {};
   ASSERT_EQ(::MultiByteToWideChar(CP_ACP, 0, utf8_e_acute.data(), 2, ansi_pair, 2), 2);
@@ -168,8 +175,9 @@ TEST_F(TextTest, StringToBstrReadsTheAnsiCodePageUpToTheFirstNul) {
       {"device name", "CashChanger", L"CashChanger"},
       {"empty", "", L""},
       {"embedded NUL", kNarrowWithNul, L"10:1"},
-      {"a byte above 127", std::string("x") + facts_.high_byte, std::wstring(L"x") + facts_.high_char},
-      {"UTF-8 bytes are not read as UTF-8", utf8_e_acute, std::wstring(ansi_pair, 2)},
+      {"a byte of the code page above 127, alone not UTF-8", std::string("x") + facts_.high_byte,
+       L"x\xFFFD"},
+      {"UTF-8 bytes are read as UTF-8", utf8_e_acute, L"\x00E9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -3,9 +3,11 @@
 
 #include <oleauto.h>
 
+#include <cwchar>
 #include <utility>
 
 #include "device/control_error.h"
+#include "text/bstr_text.h"
 #include "trace/trace.h"
 
 namespace torvane {
@@ -121,16 +123,26 @@ class ScopedVariant {
 
 }  // namespace
 
-CashChangerControl CashChangerControl::Create() {
+CashChangerControl CashChangerControl::Create(CreationFailure* failure) {
+  CreationFailure ignored;
+  CreationFailure& why = failure != nullptr ? *failure : ignored;
   Microsoft::WRL::ComPtr<IUnknown> unknown;
-  if (FAILED(::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                reinterpret_cast<void**>(unknown.GetAddressOf())))) {
+  HRESULT hr = ::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                  reinterpret_cast<void**>(unknown.GetAddressOf()));
+  if (FAILED(hr)) {
+    why = {"CoCreateInstance", hr};
+    return CashChangerControl();
+  }
+  hr = ::OleRun(unknown.Get());
+  if (FAILED(hr)) {
+    why = {"OleRun", hr};
     return CashChangerControl();
   }
   Microsoft::WRL::ComPtr<IOPOSCashChanger> control;
-  if (FAILED(::OleRun(unknown.Get())) ||
-      FAILED(unknown->QueryInterface(__uuidof(IOPOSCashChanger),
-                                     reinterpret_cast<void**>(control.GetAddressOf())))) {
+  hr = unknown->QueryInterface(__uuidof(IOPOSCashChanger),
+                               reinterpret_cast<void**>(control.GetAddressOf()));
+  if (FAILED(hr) || !control) {
+    why = {"QueryInterface", FAILED(hr) ? hr : E_NOINTERFACE};
     return CashChangerControl();
   }
   return CashChangerControl(std::move(control));
@@ -284,7 +296,9 @@ long CashChangerControl::DirectIO(long command, long* data, BSTR* string) {
   TraceOut("IOPOSCashChanger_1_5 DirectIO");
   TraceOut("Command: ", command);
   TraceOut("pData: ", *data);
-  TraceOut("pString: ", *string);
+  // The text up to its first NUL, in UTF-8 like every trace text (a null BSTR prints empty).
+  const wchar_t* text = *string;
+  TraceOut("pString: ", WideToUtf8(text, text != nullptr ? std::wcslen(text) : 0));
   // Reverse order: the last parameter first.
   VARIANTARG arguments[] = {BstrReference(string), LongReference(data), LongArgument(command)};
   return CallLong(ControlMember::kDirectIO, DISPATCH_METHOD, arguments, 3);

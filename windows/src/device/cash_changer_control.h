@@ -35,10 +35,17 @@ class CashChangerControl {
   CashChangerControl(const CashChangerControl&) = delete;
   CashChangerControl& operator=(const CashChangerControl&) = delete;
 
+  // Why creating the control failed: the step (its name, "CoCreateInstance", "OleRun" or
+  // "QueryInterface") and the HRESULT it failed with.
+  struct CreationFailure {
+    const char* step = nullptr;
+    HRESULT result = S_OK;
+  };
+
   // Creates the control object: CoCreateInstance for IUnknown with CLSCTX_ALL, OleRun, then the
-  // dual interface; the IUnknown is released. Any failure gives an empty control. COM must
-  // already be initialised on the calling thread.
-  static CashChangerControl Create();
+  // dual interface; the IUnknown is released. Any failure gives an empty control and, when
+  // `failure` is given, what failed. COM must already be initialised on the calling thread.
+  static CashChangerControl Create(CreationFailure* failure = nullptr);
 
   explicit operator bool() const { return control_ != nullptr; }
 

@@ -39,6 +39,9 @@ class EventConnection {
   // now; once this returns, no event reaches the delegate.
   void Disconnect();
 
+  // Whether the sink is advised now.
+  bool Advised() const { return advised; }
+
   // Releases the parts, in this order: the connection point, the container, the sink's
   // dispinterface, the sink's creation reference. The sink lives on while the control holds it.
   void Release();

@@ -48,7 +48,8 @@ WindowClass window_class;
 
 }  // namespace
 
-EventQueue::EventQueue(Delivery deliver) : deliver_(std::move(deliver)) {
+EventQueue::EventQueue(Delivery deliver, DropReport report)
+    : deliver_(std::move(deliver)), report_(std::move(report)) {
   if (!window_class.Register(&EventQueue::WindowProc)) {
     Trace("EventQueue RegisterClassExW failed: ", static_cast<long>(::GetLastError()));
     return;
@@ -78,7 +79,13 @@ void EventQueue::Post(const DeviceEvent& event) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(lock_);
-    queue_.push_back({event, generation_});
+    if (dropping_ || queue_.size() >= kCapacity) {
+      dropping_ = true;
+      ++dropped_;
+      if (event.kind == DeviceEvent::Kind::kData) data_event_dropped_ = true;
+    } else {
+      queue_.push_back({event, generation_});
+    }
     wake = !wake_posted_;
     wake_posted_ = true;
   }
@@ -97,6 +104,19 @@ void EventQueue::Invalidate() {
   std::lock_guard<std::mutex> lock(lock_);
   ++generation_;
   queue_.clear();
+  dropping_ = false;
+  dropped_ = 0;
+  data_event_dropped_ = false;
+}
+
+bool EventQueue::HasPending() {
+  // Post drops what it cannot deliver: better at once than lost.
+  if (window_ == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!queue_.empty()) return true;
+  }
+  return in_delivery_ > 0;
 }
 
 void EventQueue::Drain() {
@@ -111,17 +131,27 @@ void EventQueue::Drain() {
       queue_.pop_front();
     }
   }
+  in_delivery_ += batch.size();
   for (const Entry& entry : batch) {
     // generation_ changes only on this thread (Invalidate), so it is read here without the lock;
     // a delivery that removed the listener stops the rest of the batch.
     if (entry.generation == generation_) deliver_(entry.event);
+    --in_delivery_;
   }
   bool more = false;
+  size_t dropped = 0;
+  bool data_event_dropped = false;
   {
     std::lock_guard<std::mutex> lock(lock_);
     more = !queue_.empty();
     wake_posted_ = more;
+    if (dropping_ && queue_.size() <= kResumeLevel) {
+      dropping_ = false;
+      dropped = std::exchange(dropped_, 0);
+      data_event_dropped = std::exchange(data_event_dropped_, false);
+    }
   }
+  if (dropped > 0 && report_) report_(dropped, data_event_dropped);
   if (more) Wake();
 }
 

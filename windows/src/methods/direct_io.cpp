@@ -68,7 +68,7 @@ void DispenseCashOutside(TorvanePlugin& plugin, const MethodCall& method_call,
   }
   const std::string cash_info = *info.value;
   Trace("cashInfo : ", cash_info);
-  // In the ANSI code page; DirectIOMethod frees it once DirectIO has returned.
+  // Read as UTF-8, up to the first NUL; DirectIOMethod frees it once DirectIO has returned.
   _bstr_t converted = StringToBstr(cash_info);
   UniqueBstr string(converted.Detach());
   plugin.Control().PutCurrentExit(kPrimaryExit);

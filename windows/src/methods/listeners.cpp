@@ -1,5 +1,6 @@
 // The event listener: "setEventsListener" connects the plugin to the device's events (or the steps
-// of the connection still missing), "removeEventsListener" detaches it. Neither needs the control.
+// of the connection still missing) and lets the control deliver its DataEvents again;
+// "removeEventsListener" detaches it. Neither needs the control.
 #include <iterator>
 
 #include "methods/method_table.h"
@@ -10,6 +11,9 @@ namespace {
 
 void SetEventsListener(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
   plugin.InitCashChangerEvents();
+  // A control still clears DataEventEnabled for a DataEvent it delivers while no listener is set;
+  // set it again, or the app would see no DataEvent until the next deposit.
+  if (plugin.EventsAdvised()) plugin.RearmDataEvents();
   ReplyEmpty(result);
 }
 

@@ -2,8 +2,11 @@
 // app's side of this plugin's own engine, with one int32 argument and no reply expected.
 //
 // The control may fire on any thread, but the control may be called, and the channel used, only
-// on the platform thread: an event fired there is forwarded at once; one fired elsewhere is copied
-// and queued, and forwarded when the platform thread's message loop drains the queue.
+// on the platform thread: an event fired there is delivered at once, unless queued events are
+// still pending or an event is being delivered (then it waits behind them); one fired elsewhere
+// is copied and queued, and delivered when the platform thread's message loop drains the queue.
+// Once a DataEvent has been handled, DataEventEnabled is set again, so that the control delivers
+// the next one.
 #include <windows.h>
 #include <comdef.h>
 
@@ -29,11 +32,23 @@ void TorvanePlugin::StatusUpdateEvent(long Data) {
 }
 
 void TorvanePlugin::Forward(const DeviceEvent& event) {
-  if (::GetCurrentThreadId() == platform_thread_) {
-    Deliver(event);
-  } else if (event_queue_) {
-    event_queue_->Post(event);
+  if (::GetCurrentThreadId() != platform_thread_) {
+    if (event_queue_) event_queue_->Post(event);
+    return;
   }
+  if (!event_queue_) {
+    Deliver(event);
+    return;
+  }
+  // Events reach the app in firing order: one fired here while queued ones are still pending
+  // waits behind them, and so does one fired while this one is delivered (an out-of-process
+  // control's event arrives while the plugin waits for its DepositAmount).
+  if (event_queue_->HasPending()) {
+    event_queue_->Post(event);
+    return;
+  }
+  const EventQueue::DeliveringAtOnce delivering(*event_queue_);
+  Deliver(event);
 }
 
 void TorvanePlugin::Deliver(const DeviceEvent& event) {
@@ -49,7 +64,7 @@ void TorvanePlugin::Deliver(const DeviceEvent& event) {
           amount = control.GetDepositAmount();
         } catch (const _com_error& error) {
           Trace("------ DataEvent dropped, DepositAmount failed: ", error.Error());
-          return;
+          break;
         }
         SendEvent("DataEvent", amount);
         break;
@@ -69,6 +84,25 @@ void TorvanePlugin::Deliver(const DeviceEvent& event) {
     }
   } catch (...) {
     Trace("------ event dropped, forwarding failed");
+  }
+  // A control clears DataEventEnabled as it delivers a DataEvent and holds the next ones until it
+  // is set again; it may deliver the next one from inside this put.
+  if (event.kind == DeviceEvent::Kind::kData) RearmDataEvents();
+}
+
+void TorvanePlugin::ReportDropped(size_t dropped, bool data_event_dropped) {
+  Trace("TorvanePlugin event queue full, events dropped: ", static_cast<long>(dropped));
+  // The control held its DataEvents once it delivered the dropped one; let it go on.
+  if (data_event_dropped) RearmDataEvents();
+}
+
+void TorvanePlugin::RearmDataEvents() {
+  try {
+    control.PutDataEventEnabled(VARIANT_TRUE);
+  } catch (const _com_error& error) {
+    TraceHex("DataEventEnabled re-arm failed: ", error.Error());
+  } catch (...) {
+    TraceHex("DataEventEnabled re-arm failed: ", E_UNEXPECTED);
   }
 }
 

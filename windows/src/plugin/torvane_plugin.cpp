@@ -4,18 +4,26 @@
 
 #include <flutter/standard_method_codec.h>
 
+#include <string>
+
 #include "trace/trace.h"
 
 namespace torvane {
 
 TorvanePlugin::TorvanePlugin() : platform_thread_(::GetCurrentThreadId()) {
   Trace("TorvanePlugin construct");
-  control = CashChangerControl::Create();
+  CashChangerControl::CreationFailure failure;
+  control = CashChangerControl::Create(&failure);
   if (!control) {
     Trace("创建 COM 实例失败");
+    // Which step failed, and why (0x80040154: the control's class is not registered for this
+    // process's bitness).
+    TraceHex(std::string(failure.step) + " failed: ", failure.result);
     return;
   }
-  event_queue_ = std::make_unique<EventQueue>([this](const DeviceEvent& event) { Deliver(event); });
+  event_queue_ = std::make_unique<EventQueue>(
+      [this](const DeviceEvent& event) { Deliver(event); },
+      [this](size_t dropped, bool data_event) { ReportDropped(dropped, data_event); });
   InitCashChangerEvents();
 }
 

@@ -16,6 +16,7 @@
 #include <flutter/method_channel.h>
 #include <flutter/plugin_registrar_windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -66,6 +67,12 @@ class TorvanePlugin : public flutter::Plugin, public ICashChangerEventsDelegate 
   // Detaches the event sink: no event reaches the app any more, and none that is still queued is
   // delivered, until the next InitCashChangerEvents.
   void DisconnectCashChangerEvents();
+  // Whether the event sink is advised on the control's connection point.
+  bool EventsAdvised() const { return events.Advised(); }
+
+  // Sets DataEventEnabled again, so that the control delivers its next DataEvent; a failure is
+  // traced and changes nothing else.
+  void RearmDataEvents();
 
   // ICashChangerEventsDelegate
   void DataEvent(long Status) override;
@@ -78,6 +85,8 @@ class TorvanePlugin : public flutter::Plugin, public ICashChangerEventsDelegate 
   // On the platform thread: the event's trace lines, then its method call to the app.
   void Deliver(const DeviceEvent& event);
   void SendEvent(const char* method, long argument);
+  // On the platform thread: a burst of events that the full queue dropped.
+  void ReportDropped(size_t dropped, bool data_event_dropped);
 
   // The device connection.
   CashChangerControl control;

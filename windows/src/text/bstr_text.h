@@ -1,10 +1,13 @@
-// Text between the channel and the control. The channel carries std::string (UTF-8 as the codec
-// delivers it); the control takes and gives BSTRs. Which code page each conversion uses, and who
-// frees each BSTR, is part of the plugin's behaviour:
-//   BstrToString  control -> channel, ANSI code page, takes the BSTR over;
-//   StringToBstr  channel -> control, ANSI code page, the returned holder owns the BSTR;
-//   Utf8ToBstr    channel -> control, UTF-8, the result owns the BSTR; failures are results;
+// Text between the channel and the control. The channel carries std::string, always UTF-8 (the
+// codec's strings are, and the app's side rejects anything else); the control takes and gives
+// BSTRs (UTF-16). The ANSI code page never touches channel text. Who frees each BSTR is part of
+// the plugin's behaviour:
+//   BstrToString  control -> channel, up to the first NUL, takes the BSTR over;
+//   StringToBstr  channel -> control, up to the first NUL, the returned holder owns the BSTR;
+//   Utf8ToBstr    channel -> control, every byte, the result owns the BSTR; failures are results;
 //   NewEmptyBstr  the empty string that starts DirectIO's in/out string argument.
+// Malformed input is replaced, never refused: an unpaired surrogate from the control and invalid
+// UTF-8 from the channel become U+FFFD.
 #ifndef TORVANE_WINDOWS_SRC_TEXT_BSTR_TEXT_H_
 #define TORVANE_WINDOWS_SRC_TEXT_BSTR_TEXT_H_
 
@@ -18,12 +21,12 @@
 namespace torvane {
 
 // Takes over `text` (a BSTR the control returned; null stands for the empty string) and gives its
-// text in the ANSI code page, up to its first NUL. The BSTR is freed before this returns.
-// Raises _com_error when the conversion or an allocation fails.
+// text in UTF-8, up to its first NUL. The BSTR is freed before this returns. Raises _com_error
+// when the conversion fails.
 std::string BstrToString(UniqueBstr text);
 
-// The text up to its first NUL, converted from the ANSI code page into a new BSTR owned by the
-// returned holder. Raises _com_error when the conversion or the allocation fails.
+// The text up to its first NUL, converted from UTF-8 into a new BSTR owned by the returned holder.
+// Raises _com_error when the conversion or the allocation fails.
 _bstr_t StringToBstr(const std::string& text);
 
 enum class Utf8ToBstrStatus { kOk, kSizeQueryFailed, kConversionFailed, kAllocationFailed };

@@ -27,6 +27,12 @@ void Trace(std::string_view text, std::string_view more) {
   WriteLine(stderr, text, more);
 }
 
+void TraceHex(std::string_view text, long code) {
+  char digits[16];
+  std::snprintf(digits, sizeof(digits), "0x%08lX", static_cast<unsigned long>(code) & 0xFFFFFFFFUL);
+  WriteLine(stderr, text, digits);
+}
+
 void TraceAddress(std::string_view text, const void* address) {
   std::ostringstream printed;
   printed << address;
@@ -39,10 +45,6 @@ void TraceOut(std::string_view text, long number) {
   WriteLine(stdout, text, std::to_string(number));
 }
 
-void TraceOut(std::string_view text, const wchar_t* wide) {
-  std::fprintf(stdout, "%.*s%ls\n", static_cast<int>(text.size()), text.data(),
-               wide != nullptr ? wide : L"");
-  std::fflush(stdout);
-}
+void TraceOut(std::string_view text, std::string_view more) { WriteLine(stdout, text, more); }
 
 }  // namespace torvane

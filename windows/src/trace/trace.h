@@ -15,14 +15,15 @@ void Trace(std::string_view text);
 void Trace(std::string_view text, long number);
 // "text" followed at once by more text, byte for byte.
 void Trace(std::string_view text, std::string_view more);
+// "text" followed at once by a 32-bit code (an HRESULT) as "0x" and 8 upper-case hex digits.
+void TraceHex(std::string_view text, long code);
 // "text" followed at once by an address, printed as the standard stream prints a pointer value.
 void TraceAddress(std::string_view text, const void* address);
 
 // The same, on standard output.
 void TraceOut(std::string_view text);
 void TraceOut(std::string_view text, long number);
-// "text" followed by wide text, converted as the C runtime's formatted output converts "%ls".
-void TraceOut(std::string_view text, const wchar_t* wide);
+void TraceOut(std::string_view text, std::string_view more);
 
 }  // namespace torvane
 

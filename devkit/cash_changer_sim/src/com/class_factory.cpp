@@ -1,0 +1,50 @@
+// The class object.
+#include "com/class_factory.h"
+
+#include "com/module.h"
+#include "com/sim_control.h"
+
+namespace cash_changer_sim {
+
+ClassFactory::ClassFactory(bool worker_events) : worker_events_(worker_events) {
+  ObjectCreated();
+}
+
+ClassFactory::~ClassFactory() { ObjectDestroyed(); }
+
+HRESULT ClassFactory::QueryInterface(REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) {
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  *object = static_cast<IClassFactory*>(this);
+  return S_OK;
+}
+
+ULONG ClassFactory::AddRef() { return ++refs_; }
+
+ULONG ClassFactory::Release() {
+  const ULONG refs = --refs_;
+  if (refs == 0) delete this;
+  return refs;
+}
+
+HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+  return SimControl::Create(worker_events_, iid, object);
+}
+
+HRESULT ClassFactory::LockServer(BOOL lock) {
+  if (lock) {
+    LockModule();
+  } else {
+    UnlockModule();
+  }
+  return S_OK;
+}
+
+}  // namespace cash_changer_sim

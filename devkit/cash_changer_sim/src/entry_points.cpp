@@ -1,0 +1,116 @@
+// The DLL's exports: the four COM server entry points and the simulator's own entry points of
+// cash_changer_sim.h. Nothing raised leaves any of them.
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "cash_changer_sim.h"
+#include "com/class_factory.h"
+#include "com/guids.h"
+#include "com/module.h"
+#include "com/server_registration.h"
+#include "surface/control_surface.h"
+
+namespace {
+
+using cash_changer_sim::ClassFactory;
+
+// The registration of CashChangerSimActivate.
+std::mutex g_activation_mutex;
+DWORD g_activation_cookie = 0;
+
+char* CopyAnswer(const std::string& json) {
+  char* copy = new (std::nothrow) char[json.size() + 1];
+  if (copy != nullptr) std::memcpy(copy, json.c_str(), json.size() + 1);
+  return copy;
+}
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    cash_changer_sim::SetModuleInstance(instance);
+    ::DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (!IsEqualCLSID(clsid, cash_changer_sim::kControlClsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  auto* factory = new (std::nothrow) ClassFactory(false);
+  if (factory == nullptr) return E_OUTOFMEMORY;
+  const HRESULT hr = factory->QueryInterface(iid, object);
+  factory->Release();
+  return hr;
+}
+
+STDAPI DllCanUnloadNow() { return cash_changer_sim::ModuleInUse() ? S_FALSE : S_OK; }
+
+STDAPI DllRegisterServer() {
+  try {
+    return cash_changer_sim::RegisterServer();
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+STDAPI DllUnregisterServer() {
+  try {
+    return cash_changer_sim::UnregisterServer();
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+extern "C" {
+
+CASH_CHANGER_SIM_EXPORT HRESULT WINAPI CashChangerSimActivate(DWORD options) {
+  if ((options & ~static_cast<DWORD>(CASH_CHANGER_SIM_WORKER_EVENTS)) != 0) return E_INVALIDARG;
+  std::lock_guard<std::mutex> lock(g_activation_mutex);
+  if (g_activation_cookie != 0) return CO_E_OBJISREG;
+  auto* factory =
+      new (std::nothrow) ClassFactory((options & CASH_CHANGER_SIM_WORKER_EVENTS) != 0);
+  if (factory == nullptr) return E_OUTOFMEMORY;
+  DWORD cookie = 0;
+  const HRESULT hr = ::CoRegisterClassObject(cash_changer_sim::kControlClsid, factory,
+                                             CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+  factory->Release();
+  if (FAILED(hr)) return hr;
+  g_activation_cookie = cookie;
+  return S_OK;
+}
+
+CASH_CHANGER_SIM_EXPORT void WINAPI CashChangerSimDeactivate(void) {
+  std::lock_guard<std::mutex> lock(g_activation_mutex);
+  if (g_activation_cookie == 0) return;
+  ::CoRevokeClassObject(g_activation_cookie);
+  g_activation_cookie = 0;
+}
+
+CASH_CHANGER_SIM_EXPORT int WINAPI CashChangerSimRequest(const char* request, char** answer) {
+  if (answer == nullptr) return 1;
+  *answer = nullptr;
+  try {
+    if (request == nullptr) {
+      *answer = CopyAnswer(R"({"sim":"","ok":false,"error":"expected a request line, got none"})");
+      return 1;
+    }
+    const cash_changer_sim::SurfaceAnswer result =
+        cash_changer_sim::HandleRequest(cash_changer_sim::TheDevice(), request);
+    *answer = CopyAnswer(result.json);
+    return result.status;
+  } catch (...) {
+    *answer = CopyAnswer(R"({"sim":"","ok":false,"error":"the simulator failed to answer"})");
+    return 1;
+  }
+}
+
+CASH_CHANGER_SIM_EXPORT void WINAPI CashChangerSimFree(char* answer) { delete[] answer; }
+
+}  // extern "C"

@@ -1,0 +1,246 @@
+// Device: the simulated cash changer, without COM. One process holds one; every control instance
+// in the process is attached to it and shares its money, its deposit and its claim, while each
+// instance keeps its own control state (open, enabled, DataEventEnabled, FreezeEvents, result
+// codes, CurrentExit) and its own queue of events.
+//
+// The device model:
+//   - the money is a stock per denomination (what the device pays change from, up to each
+//     denomination's capacity), the escrow of the running deposit (counted items, and inserted items
+//     still waiting to be counted), the exit (cash paid out or given back, until a person takes it)
+//     and the cash box (what does not fit the stock, and what is collected);
+//   - the claim is exclusive; a ClaimDevice that finds it held waits, up to its timeout, for the
+//     holder to release it, and the device's events go to the holder's queue;
+//   - events wait in the instance's queue and are taken by the instance's delivery thread through
+//     TakeEvent: status and DirectIO events whenever FreezeEvents is false, a DataEvent only while
+//     DataEventEnabled is also true, which taking it clears;
+//   - inserted items are counted one at a time: an item is counted (DepositAmount and
+//     DepositCounts grow, a DataEvent is queued) only while the deposit accepts cash, the holder's
+//     DataEventEnabled is true and no DataEvent of the holder waits to be delivered.
+//
+// Every public member locks the device; none calls out while holding the lock except
+// EventWaker::Wake. Every member is safe from any thread; ClaimDevice blocks its caller while it
+// waits.
+#ifndef DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_DEVICE_H_
+#define DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_DEVICE_H_
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "model/injections.h"
+#include "model/members.h"
+#include "money/cash_counts.h"
+
+namespace cash_changer_sim {
+
+using InstanceId = unsigned long;
+
+// An event for a control instance's sinks.
+struct Event {
+  enum class Kind { kData, kDirectIO, kStatusUpdate };
+  Kind kind = Kind::kData;
+  // DataEvent: Status; DirectIOEvent: EventNumber; StatusUpdateEvent: Data.
+  long number = 0;
+  // DirectIOEvent only: pData, and pString in UTF-8.
+  long data = 0;
+  std::string text;
+};
+
+// Told that an instance has events to deliver. Called with the device locked: it must neither
+// block nor call into the device.
+class EventWaker {
+ public:
+  virtual void Wake() = 0;
+
+ protected:
+  ~EventWaker() = default;
+};
+
+using PropertyValue = std::variant<long, bool, std::string>;
+
+struct DirectIOResult {
+  long code = 0;
+  long data = 0;                    // the value for pData
+  std::optional<std::string> text;  // the text for pString; nothing leaves it as passed
+};
+
+struct CashCountsResult {
+  long code = 0;
+  std::string counts;  // on success
+  bool discrepancy = false;
+};
+
+// The money and the state, as the control surface's "state" answers them.
+struct Snapshot {
+  std::string stock;
+  std::string escrow;
+  std::string exit;
+  std::string cashbox;
+  long deposit_status = 0;
+  long device_status = 0;
+  std::string state;  // "closed", "open", "claimed" or "enabled"
+  bool claimed = false;
+};
+
+// At most this many items in the escrow of one deposit (counted and waiting).
+inline constexpr long long kEscrowCapacity = 300;
+
+class Device {
+ public:
+  Device();
+  ~Device();
+
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Instances. `waker` is told when the instance's queue has something; it must stay valid until
+  // Detach returns. Detaching releases the instance's claim.
+  InstanceId Attach(EventWaker* waker);
+  void Detach(InstanceId id);
+
+  // The OPOS methods. Each sets the instance's ResultCode and ResultCodeExtended and returns the
+  // result code; a state error is a result code like any other.
+  long Open(InstanceId id, const std::string& device_name);
+  long Close(InstanceId id);
+  long ClaimDevice(InstanceId id, long timeout);
+  long ReleaseDevice(InstanceId id);
+  long CheckHealth(InstanceId id, long level);
+  long ClearInput(InstanceId id);
+  DirectIOResult DirectIO(InstanceId id, long command, long data, const std::string& text);
+  CashCountsResult ReadCashCounts(InstanceId id);
+  long DispenseCash(InstanceId id, const std::string& cash_counts);
+  long DispenseChange(InstanceId id, long amount);
+  long BeginDeposit(InstanceId id);
+  long FixDeposit(InstanceId id);
+  long EndDeposit(InstanceId id, long success);
+  long PauseDeposit(InstanceId id, long control);
+  long AdjustCashCounts(InstanceId id, const std::string& cash_counts);
+
+  // Properties. A read never changes ResultCode; a put sets it (and ResultCodeExtended to 0).
+  PropertyValue Get(InstanceId id, Member member) const;
+  void Put(InstanceId id, Member member, const PropertyValue& value);
+
+  // A call answered with an injected OPOS result, without effect: ResultCode and
+  // ResultCodeExtended are set; returns `code`.
+  long AnswerInjected(InstanceId id, long code, long extended);
+
+  // The next event that the instance may deliver now, taken out of its queue.
+  std::optional<Event> TakeEvent(InstanceId id);
+
+  // Injections.
+  std::optional<Fault> TakeFault(Member member, bool call_has_result_code);
+  long Delay(Member member) const;
+
+  // The control surface: what a person does at the till and what a test sets. Each returns an
+  // empty text when done, or what was expected when refused (and then nothing changed).
+  std::string Insert(const std::vector<Item>& items);
+  std::string SetStock(const std::vector<Item>& items);
+  std::string TakeExit(Counts* taken);
+  std::string Jam();
+  std::string ClearJam();
+  std::string OpenCashBox();
+  std::string CloseCashBox();
+  std::string EmptyCashBox(Counts* taken);
+  std::string SetFault(Member member, const Fault& fault);
+  void ClearFaults();
+  std::string SetDelay(Member member, long milliseconds);
+  void SetRealisticDelays();
+  void ZeroDelays();
+  // The text of DirectIO 10; nothing gives back the text made from the device's state.
+  void SetStatusText(std::optional<std::string> text);
+  // The starting float, empty escrow, exit and cash box, no deposit, jam, supply, faults or
+  // delays, the cash box in, every queue emptied. Instances stay open, claimed and enabled.
+  void Reset();
+  Snapshot State() const;
+
+ private:
+  struct Instance {
+    EventWaker* waker = nullptr;
+    bool open = false;
+    bool enabled = false;
+    bool data_event_enabled = false;
+    bool freeze_events = false;
+    long result_code = 0;
+    long result_code_extended = 0;
+    long open_result = 0;
+    long current_exit = 1;
+    std::string check_health_text;
+    std::deque<Event> events;
+  };
+
+  enum class Need { kOpen, kClaim, kEnable };
+
+  // Everything below runs with mutex_ held.
+  void ResetLocked();
+  Instance* Find(InstanceId id);
+  const Instance* Find(InstanceId id) const;
+  Instance* Holder();
+  // kSuccess, or the state error for a call that needs `need`.
+  long Check(InstanceId id, const Instance& instance, Need need) const;
+  static long Finish(Instance& instance, long code, long extended = 0);
+
+  void QueueEvent(const Event& event);
+  void QueueStatus(long status);
+  void WakeIfPending(Instance& instance);
+  bool DataEventWaiting(const Instance& instance) const;
+  void DropDataEvents();
+
+  long EmptyStatus() const;
+  long FullStatus() const;
+  long DeviceStatus() const;
+  // Queues the status updates for the fill levels that changed since they were last reported.
+  void ReportStatus();
+  // The part of `counts` that would not fit the stock.
+  Counts Overflow(const Counts& counts) const;
+  // Into the stock up to capacity, the rest into the cash box (which the caller checked is in).
+  void Store(const Counts& counts);
+
+  // The deposit.
+  bool DepositRunning() const;
+  void CountNextItem();
+  void CountAllWaiting();
+  Counts Escrow() const;  // counted and waiting
+  // Gives the escrow back through the exit and ends the deposit; returns what was given back.
+  Counts ReturnDeposit();
+  long BeginDepositLocked(InstanceId id, Instance& instance);
+  long Dispense(Instance& instance, const Counts& counts);
+  long DispenseChangeLocked(InstanceId id, Instance& instance, long amount);
+  long DispenseCashLocked(InstanceId id, Instance& instance, const std::string& cash_counts);
+  void ReleaseClaim(InstanceId id, Instance& instance);
+  std::string StatusText() const;
+  std::string StateText() const;
+
+  mutable std::mutex mutex_;
+  std::condition_variable claim_released_;
+  std::map<InstanceId, Instance> instances_;
+  InstanceId next_id_ = 1;
+  InstanceId holder_ = 0;
+
+  Counts stock_{};
+  Counts exit_{};
+  Counts cashbox_{};
+  Counts escrow_{};          // counted items of the running deposit
+  std::deque<size_t> hopper_;  // inserted items of the running deposit, not yet counted
+  Counts deposit_counts_{};  // DepositCounts: the counted items of the last deposit
+  long long deposit_amount_ = 0;
+  long deposit_status_ = 0;
+  long deposit_status_before_jam_ = 0;
+  bool paused_ = false;
+  bool jammed_ = false;
+  bool cashbox_out_ = false;
+  bool supplying_ = false;
+  Counts supplied_{};  // supply counts since they were last cleared
+  long reported_empty_ = 0;
+  long reported_full_ = 0;
+  std::optional<std::string> status_text_;
+  Injections injections_;
+};
+
+}  // namespace cash_changer_sim
+
+#endif  // DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_DEVICE_H_

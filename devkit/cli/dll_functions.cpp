@@ -1,0 +1,14 @@
+// Loading DLLs for the command.
+#include "dll_functions.h"
+
+#include "module_path.h"
+
+namespace torvane_cli {
+
+HMODULE LoadDll(const std::wstring& path, std::string* error) {
+  HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (module == nullptr) *error = PathText(path) + ": " + SystemErrorText(::GetLastError());
+  return module;
+}
+
+}  // namespace torvane_cli

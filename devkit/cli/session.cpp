@@ -1,0 +1,180 @@
+// Starting the engine, the device and the plugin; calls, sim actions, pumping and events.
+#include "session.h"
+
+#include <flutter/method_call.h>
+#include <flutter/method_result_functions.h>
+#include <flutter/standard_method_codec.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "dll_functions.h"
+#include "module_path.h"
+
+namespace torvane_cli {
+namespace {
+
+constexpr char kChannel[] = "torvane";
+constexpr char kRegisterFunction[] = "TorvanePluginCApiRegisterWithRegistrar";
+
+const flutter::StandardMethodCodec& Codec() { return flutter::StandardMethodCodec::GetInstance(); }
+
+std::string HexText(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(hr));
+  return text;
+}
+
+Reply DecodeReply(const uint8_t* bytes, size_t size) {
+  Reply reply;
+  if (bytes != nullptr && size > 0) reply.bytes.assign(bytes, bytes + size);
+  if (reply.bytes.empty()) {
+    reply.kind = Reply::Kind::kNotImplemented;
+    return reply;
+  }
+  flutter::MethodResultFunctions<flutter::EncodableValue> result(
+      [&reply](const flutter::EncodableValue* value) {
+        reply.kind = Reply::Kind::kSuccess;
+        if (value) reply.value = *value;
+      },
+      [&reply](const std::string& code, const std::string& message,
+               const flutter::EncodableValue* details) {
+        reply.kind = Reply::Kind::kError;
+        reply.error_code = code;
+        reply.error_message = message;
+        if (details) reply.error_details = *details;
+      },
+      [&reply] { reply.kind = Reply::Kind::kNotImplemented; });
+  if (!Codec().DecodeAndProcessResponseEnvelope(reply.bytes.data(), reply.bytes.size(), &result)) {
+    reply.kind = Reply::Kind::kUndecodable;
+  }
+  return reply;
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::Start(DeviceMode device, bool worker_events,
+                                        std::string* error) {
+  std::unique_ptr<Session> session(new Session());
+  session->device_ = device;
+
+  if (!LoadEngineApi(BesideProgram(L"flutter_windows.dll"), &session->engine_api_, error)) {
+    return nullptr;
+  }
+  if (device == DeviceMode::kSimulator &&
+      !LoadSimulatorApi(BesideProgram(L"cash_changer_sim.dll"), &session->simulator_, error)) {
+    *error += " (run with --no-device or --installed to go without it)";
+    return nullptr;
+  }
+  // The plugin is loaded here once to tell a missing DLL from one without the registration
+  // function; the engine's own load below finds it loaded.
+  const std::wstring plugin_path = BesideProgram(L"torvane_plugin.dll");
+  std::string load_error;
+  HMODULE plugin = LoadDll(plugin_path, &load_error);
+  if (plugin == nullptr) {
+    *error = "cannot load the plugin " + load_error;
+    return nullptr;
+  }
+  if (::GetProcAddress(plugin, kRegisterFunction) == nullptr) {
+    *error = PathText(plugin_path) + " is not the plugin: it lacks " + kRegisterFunction;
+    return nullptr;
+  }
+
+  const EngineApi& api = session->engine_api_;
+  session->engine_ = api.create();
+  if (session->engine_ == nullptr) {
+    *error = "the engine could not be created";
+    return nullptr;
+  }
+  if (device == DeviceMode::kSimulator) {
+    HRESULT hr = session->simulator_.activate(worker_events ? CASH_CHANGER_SIM_WORKER_EVENTS : 0);
+    if (FAILED(hr)) {
+      *error = "the simulator could not be activated: " + HexText(hr);
+      return nullptr;
+    }
+    session->simulator_active_ = true;
+  } else if (device == DeviceMode::kNone) {
+    HRESULT hr = session->refused_.Register();
+    if (FAILED(hr)) {
+      *error = "the control's class could not be registered for --no-device: " + HexText(hr);
+      return nullptr;
+    }
+  }
+  if (api.load_plugin(session->engine_, plugin_path.c_str(), kRegisterFunction) == nullptr) {
+    *error = "the engine could not register the plugin " + PathText(plugin_path);
+    return nullptr;
+  }
+  return session;
+}
+
+Session::~Session() {
+  if (engine_ != nullptr) engine_api_.destroy_registrar(engine_);
+  if (simulator_active_) simulator_.deactivate();
+  simulator_active_ = false;
+  refused_.Revoke();
+  if (engine_ != nullptr) engine_api_.destroy(engine_);
+  engine_ = nullptr;
+}
+
+Reply Session::Call(const std::string& method, const flutter::EncodableValue* arguments) {
+  std::unique_ptr<flutter::EncodableValue> owned;
+  if (arguments != nullptr) owned = std::make_unique<flutter::EncodableValue>(*arguments);
+  flutter::MethodCall<flutter::EncodableValue> call(method, std::move(owned));
+  std::unique_ptr<std::vector<uint8_t>> message = Codec().EncodeMethodCall(call);
+  int64_t id = engine_api_.send_message(engine_, kChannel, message->data(), message->size());
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (id < 0 || !engine_api_.get_reply(engine_, id, &bytes, &size)) return Reply();
+  return DecodeReply(bytes, size);
+}
+
+SimAnswer Session::Sim(const std::string& request) {
+  SimAnswer answer;
+  char* text = nullptr;
+  int status = simulator_.request(request.c_str(), &text);
+  answer.done = status == 0;
+  if (text != nullptr) {
+    answer.json = text;
+    simulator_.free(text);
+  }
+  return answer;
+}
+
+void Session::Pump() {
+  // Bounded, in case something keeps posting to itself.
+  for (int round = 0; round < 1000; ++round) {
+    if (engine_api_.pump_messages() == 0) return;
+  }
+}
+
+void Session::WaitForMessages(DWORD milliseconds) {
+  ::MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+std::vector<Event> Session::TakeEvents() {
+  std::vector<Event> events;
+  size_t count = engine_api_.sent_message_count(engine_);
+  for (; events_seen_ < count; ++events_seen_) {
+    const char* channel = nullptr;
+    const uint8_t* message = nullptr;
+    size_t size = 0;
+    DWORD thread = 0;
+    if (!engine_api_.get_sent_message(engine_, events_seen_, &channel, &message, &size, &thread)) {
+      break;
+    }
+    Event event;
+    event.channel = channel ? channel : "";
+    if (message != nullptr && size > 0) event.bytes.assign(message, message + size);
+    std::unique_ptr<flutter::MethodCall<flutter::EncodableValue>> call =
+        Codec().DecodeMethodCall(event.bytes);
+    if (call) {
+      event.decoded = true;
+      event.name = call->method_name();
+      if (call->arguments()) event.arguments = *call->arguments();
+    }
+    events.push_back(std::move(event));
+  }
+  return events;
+}
+
+}  // namespace torvane_cli

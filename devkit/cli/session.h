@@ -1,0 +1,102 @@
+// The session: our engine (flutter_windows.dll) with the plugin DLL registered on it, as an app's
+// runner has it, and the cash changer the plugin finds — the simulator activated in the platform
+// thread's apartment, a class that refuses creation (--no-device), or the installed control. The
+// thread that starts the session is its platform thread; every member is called on it.
+#ifndef DEVKIT_CLI_SESSION_H_
+#define DEVKIT_CLI_SESSION_H_
+
+#include <flutter/encodable_value.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_api.h"
+#include "no_device.h"
+#include "options.h"
+#include "simulator_api.h"
+
+namespace torvane_cli {
+
+// The reply to a method call, decoded with the standard method codec.
+struct Reply {
+  enum class Kind {
+    kNoReply,         // none came (the plugin kept the result, or nothing was delivered)
+    kNotImplemented,  // an empty reply
+    kSuccess,
+    kError,
+    kUndecodable,     // bytes that are not a result envelope
+  };
+  Kind kind = Kind::kNoReply;
+  flutter::EncodableValue value;  // kSuccess
+  std::string error_code;         // kError
+  std::string error_message;      // kError; empty when the message was absent (null)
+  flutter::EncodableValue error_details;
+  std::vector<uint8_t> bytes;     // the reply as received
+};
+
+// A message the plugin sent to the app's side: one of its events.
+struct Event {
+  std::string channel;
+  bool decoded = false;  // whether the bytes were a method call
+  std::string name;
+  flutter::EncodableValue arguments;
+  std::vector<uint8_t> bytes;
+};
+
+// The simulator's answer to a sim action: one JSON line.
+struct SimAnswer {
+  bool done = false;  // carried out (false: refused or not understood)
+  std::string json;
+};
+
+class Session {
+ public:
+  // Loads flutter_windows.dll, the simulator (for DeviceMode::kSimulator) and torvane_plugin.dll
+  // from the program's folder, creates the engine, prepares the device and registers the plugin.
+  // Null with *error when any of it fails.
+  static std::unique_ptr<Session> Start(DeviceMode device, bool worker_events, std::string* error);
+
+  // Shuts the engine down as a runner does (the plugin is destroyed first), then takes the
+  // device's class object back.
+  ~Session();
+
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Calls `method` on "torvane" with `arguments` (null: no arguments) and returns its reply.
+  Reply Call(const std::string& method, const flutter::EncodableValue* arguments);
+
+  bool has_simulator() const { return simulator_.module != nullptr; }
+  DeviceMode device() const { return device_; }
+
+  // Hands `request` (a sim line without "sim") to the simulator. Needs has_simulator().
+  SimAnswer Sim(const std::string& request);
+
+  // Dispatches the platform thread's waiting messages until none is left.
+  void Pump();
+
+  // Waits until a message arrives for the platform thread or `milliseconds` pass.
+  void WaitForMessages(DWORD milliseconds);
+
+  // The messages the plugin sent since the last call, in the order sent.
+  std::vector<Event> TakeEvents();
+
+ private:
+  Session() = default;
+
+  DeviceMode device_ = DeviceMode::kSimulator;
+  EngineApi engine_api_;
+  EngineDriverRef engine_ = nullptr;
+  SimulatorApi simulator_;
+  bool simulator_active_ = false;
+  RefusedControlClass refused_;
+  size_t events_seen_ = 0;
+};
+
+}  // namespace torvane_cli
+
+#endif  // DEVKIT_CLI_SESSION_H_

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Two runs of scripts/torvane at once share the build's Wine prefix and server: the one that ends
+# first stops neither the server nor the other's program, which works on to its end. The
+# register of runs is left without their entries (and without a stale entry of a run that died);
+# the server is still running exactly when some other run is still registered (scripts/test,
+# when it runs this test).
+# Usage: concurrent_runs.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+root=$1
+build=$2
+if [ "$(cd "$build" && pwd)" != "$root/build" ]; then
+  echo "scripts/torvane runs the build in $root/build; this build is elsewhere" >&2
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+check='{"call":"checkChangerStatus","args":null,"reply":{"success":-1}}'
+printf 'checkChangerStatus\nwait 2500\ncheckChangerStatus\ncheckChangerStatus\n' >"$work/long.txt"
+printf 'checkChangerStatus\n' >"$work/short.txt"
+
+# A run that died without stopping: its entry must not count as a run still alive.
+runs="$build/wine-runs"
+mkdir -p "$runs"
+echo "999999999 1" >"$runs/run-999999999"
+
+"$root/scripts/torvane" --json --no-device "$work/long.txt" >"$work/long.out" 2>"$work/long.err" &
+long=$!
+# The long run is inside its wait once its first line is out.
+for _ in $(seq 1 600); do
+  [ -s "$work/long.out" ] && break
+  kill -0 "$long" 2>/dev/null || break
+  sleep 0.05
+done
+[ -s "$work/long.out" ] || fail "the long run wrote nothing: $(tail -5 "$work/long.err")"
+
+"$root/scripts/torvane" --json --no-device "$work/short.txt" >"$work/short.out" 2>"$work/short.err"
+short_status=$?
+[ $short_status -eq 0 ] || fail "the short run exited with $short_status: $(tail -5 "$work/short.err")"
+[ "$(cat "$work/short.out")" = "$check" ] || fail "the short run wrote: $(cat "$work/short.out")"
+kill -0 "$long" 2>/dev/null || fail "the long run ended before the short one"
+
+wait "$long"
+long_status=$?
+[ $long_status -eq 0 ] || fail "the long run exited with $long_status: $(tail -5 "$work/long.err")"
+expected=$(printf '%s\n%s\n%s' "$check" "$check" "$check")
+[ "$(cat "$work/long.out")" = "$expected" ] || fail "the long run wrote: $(cat "$work/long.out")"
+
+[ ! -e "$runs/run-999999999" ] || fail "the entry of a run that died was kept"
+others=0
+for run in "$runs"/run-*; do
+  [ -e "$run" ] || continue
+  read -r pid start <"$run"
+  stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  [ "${20}" = "$start" ] && others=$((others + 1))
+done
+server_alive=0
+if [ -f "$runs/server" ]; then
+  read -r pid _ <"$runs/server"
+  kill -0 "$pid" 2>/dev/null && server_alive=1
+fi
+if [ $others -gt 0 ] && [ $server_alive -eq 0 ]; then
+  fail "the server was stopped while $others other run(s) still use it"
+fi
+if [ $others -eq 0 ] && [ $server_alive -eq 1 ]; then
+  fail "the last run out left the server running"
+fi
+echo "both runs ran to their end; $others other run(s) registered, server alive: $server_alive"
