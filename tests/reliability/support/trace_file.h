@@ -18,10 +18,10 @@ namespace reliability {
 
 class TraceFile {
  public:
-  // Makes `path` anew (relative to the working directory, the build's bin folder) and points
-  // descriptors 1 and 2 at it.
+  // Makes `path`, with the process's id put before its extension, anew (relative to the working
+  // directory, the build's bin folder) and points descriptors 1 and 2 at it.
   explicit TraceFile(const std::wstring& path);
-  // Points the descriptors back at what they were.
+  // Points the descriptors back at what they were and deletes the file.
   ~TraceFile();
 
   TraceFile(const TraceFile&) = delete;
