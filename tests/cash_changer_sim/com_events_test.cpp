@@ -144,6 +144,42 @@ TEST(SimEvents, EverySinkIsFiredAndOneMayUnadviseItselfWhileFired) {
   second->Release();
 }
 
+// A burst through COM: the instance's own event thread fires the numbered events one after
+// another, on the worker or through the creating thread's message queue.
+class SimBurst : public ::testing::TestWithParam<DWORD> {};
+
+TEST_P(SimBurst, FiresEveryNumberInOrderOnTheInstancesEventThread) {
+  ScopedActivation activation(GetParam());
+  Control control;
+  control.OpenAsThePluginDoes();
+  RecordingSink* sink = new RecordingSink();
+  const DWORD cookie = Advise(control.get(), sink);
+  ASSERT_NE(cookie, 0u);
+  constexpr long kCount = 5000;
+  ASSERT_EQ(Sim("burst 5000 40")["status"], 0);
+  ASSERT_TRUE(PumpUntil([&] { return sink->Events().size() >= kCount; }));
+  const std::vector<SeenEvent> events = sink->Events();
+  std::vector<long> expected;
+  for (long n = 40; n < 40 + kCount; ++n) expected.push_back(n);
+  EXPECT_EQ(Numbers(events, kStatusUpdate), expected);
+  const bool worker = GetParam() == CASH_CHANGER_SIM_WORKER_EVENTS;
+  for (const SeenEvent& event : events) {
+    ASSERT_EQ(event.thread != ::GetCurrentThreadId(), worker);
+  }
+  const nlohmann::json state = Sim("burst");
+  EXPECT_EQ(state["fired"], kCount);
+  EXPECT_EQ(state["running"], false);
+  Unadvise(control.get(), cookie);
+  sink->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnBothEventThreads, SimBurst,
+                         ::testing::Values(DWORD{0}, DWORD{CASH_CHANGER_SIM_WORKER_EVENTS}),
+                         [](const ::testing::TestParamInfo<DWORD>& param) {
+                           return param.param == 0 ? std::string("MessageQueue")
+                                                  : std::string("WorkerThread");
+                         });
+
 TEST(SimEvents, ReleasingTheControlWaitsForAWorkersEventInProgress) {
   ScopedActivation activation(CASH_CHANGER_SIM_WORKER_EVENTS);
   Control control;

@@ -151,6 +151,116 @@ TEST(ControlSurface, StockSetsTheDenominationsNamedWithinCapacity) {
   EXPECT_THAT(HandleRequest(device, "stock 5:1,5:2").json, HasSubstr("5 twice"));
 }
 
+// The numbers of the status updates among `events`, checked to be nothing else.
+std::vector<long> BurstNumbers(const std::vector<Event>& events) {
+  for (const Event& event : events) EXPECT_EQ(event.kind, Event::Kind::kStatusUpdate);
+  return StatusUpdates(events);
+}
+
+std::vector<long> Numbered(long first, long count) {
+  std::vector<long> numbers;
+  for (long n = first; n < first + count; ++n) numbers.push_back(n);
+  return numbers;
+}
+
+TEST(ControlSurface, ABurstIsNumberedEventsForTheHolderTakenAfterItsQueue) {
+  Device device;
+  Instance till(device);
+  Instance other(device);
+  till.Enable();
+  ASSERT_EQ(device.Open(other.id(), "CashChanger"), kSuccess);
+  const int wakes = till.wakes();
+  EXPECT_EQ(HandleRequest(device, "burst 5 100").json,
+            "{\"sim\":\"burst\",\"ok\":true,\"fired\":0,\"running\":true}");
+  EXPECT_GT(till.wakes(), wakes) << "the holder's thread is woken";
+  ASSERT_EQ(HandleRequest(device, "jam").status, 0);
+  const std::vector<Event> events = till.TakeAll();
+  EXPECT_EQ(BurstNumbers(events), std::vector<long>({31, 100, 101, 102, 103, 104}))
+      << "what was queued goes first";
+  EXPECT_TRUE(other.TakeAll().empty()) << "only the holder gets the burst";
+  EXPECT_EQ(Json::parse(HandleRequest(device, "burst").json),
+            Json::parse("{\"sim\":\"burst\",\"ok\":true,\"fired\":5,\"running\":false}"));
+  // The default first number is 1; a new burst starts its count again.
+  ASSERT_EQ(HandleRequest(device, "burst 3").status, 0);
+  EXPECT_EQ(BurstNumbers(till.TakeAll()), Numbered(1, 3));
+  EXPECT_EQ(device.Burst().fired, 3u);
+}
+
+TEST(ControlSurface, ATimedBurstFiresUntilItsTimeIsUp) {
+  Device device;
+  Instance till(device);
+  till.Enable();
+  ASSERT_EQ(HandleRequest(device, "burst for 30 7").status, 0);
+  std::vector<long> numbers = BurstNumbers(till.TakeAll());
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers, Numbered(7, static_cast<long>(numbers.size())));
+  const BurstState after = device.Burst();
+  EXPECT_FALSE(after.running);
+  EXPECT_EQ(after.fired, numbers.size());
+  EXPECT_TRUE(till.TakeAll().empty());
+}
+
+TEST(ControlSurface, ABurstEndsWhenStoppedResetOrTheClaimGoes) {
+  Device device;
+  Instance till(device);
+  till.Enable();
+  const auto take = [&](size_t count) {
+    for (size_t i = 0; i < count; ++i) ASSERT_TRUE(device.TakeEvent(till.id()).has_value());
+  };
+  ASSERT_EQ(HandleRequest(device, "burst 1000").status, 0);
+  take(3);
+  EXPECT_EQ(Json::parse(HandleRequest(device, "burst stop").json)["fired"], 3);
+  EXPECT_TRUE(till.TakeAll().empty());
+
+  ASSERT_EQ(HandleRequest(device, "burst 1000").status, 0);
+  take(2);
+  ASSERT_EQ(HandleRequest(device, "reset").status, 0);
+  EXPECT_TRUE(till.TakeAll().empty());
+  EXPECT_EQ(Json::parse(HandleRequest(device, "burst").json)["fired"], 0) << "reset forgets it";
+
+  ASSERT_EQ(HandleRequest(device, "burst for 60000").status, 0);
+  take(2);
+  ASSERT_EQ(device.ReleaseDevice(till.id()), kSuccess);
+  EXPECT_FALSE(device.Burst().running);
+  ASSERT_EQ(device.ClaimDevice(till.id(), 0), kSuccess);
+  device.Put(till.id(), Member::kDeviceEnabled, true);
+  EXPECT_TRUE(till.TakeAll().empty()) << "a burst ended with the claim does not come back";
+}
+
+TEST(ControlSurface, ABurstNeedsAnEnabledHolderAndNumbersThatFitALong) {
+  Device device;
+  Instance till(device);
+  EXPECT_THAT(HandleRequest(device, "burst 5").json, HasSubstr("expected an enabled device"))
+      << "nobody holds the claim";
+  till.Enable();
+  for (const char* line : {"burst 0", "burst -3", "burst 2 2147483647", "burst for 0",
+                           "burst for 600001", "burst 5 1 2", "burst many", "burst for",
+                           "burst stop now"}) {
+    const SurfaceAnswer answer = HandleRequest(device, line);
+    EXPECT_EQ(answer.status, 1) << line;
+    EXPECT_EQ(Json::parse(answer.json)["sim"], "burst") << line;
+  }
+  EXPECT_EQ(HandleRequest(device, "burst 1 2147483647").status, 0) << "the largest long fits";
+  EXPECT_EQ(BurstNumbers(till.TakeAll()), std::vector<long>({2147483647}));
+  EXPECT_FALSE(device.Burst().running);
+}
+
+TEST(ControlSurface, CallsCountsEachMembersCallsUntilCleared) {
+  Device device;
+  EXPECT_EQ(HandleRequest(device, "calls").json, "{\"sim\":\"calls\",\"ok\":true,\"calls\":{}}");
+  device.Delay(Member::kDirectIO);
+  device.Delay(Member::kResultCode);
+  device.Delay(Member::kDirectIO);
+  EXPECT_EQ(Json::parse(HandleRequest(device, "calls").json)["calls"],
+            Json::parse("{\"ResultCode\":1,\"DirectIO\":2}"));
+  ASSERT_EQ(HandleRequest(device, "calls clear").status, 0);
+  EXPECT_EQ(Json::parse(HandleRequest(device, "calls").json)["calls"], Json::object());
+  device.Delay(Member::kOpen);
+  ASSERT_EQ(HandleRequest(device, "reset").status, 0);
+  EXPECT_EQ(device.Calls()[static_cast<size_t>(Member::kOpen)], 0u) << "reset zeroes them";
+  EXPECT_EQ(HandleRequest(device, "calls everything").status, 1);
+}
+
 // Junk of every kind, none of which may crash the surface, change the device, or give anything
 // but one line of JSON that says it was not understood.
 TEST(ControlSurface, AnyInputGetsOneLineOfJson) {

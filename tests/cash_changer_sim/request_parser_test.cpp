@@ -38,6 +38,12 @@ TEST(RequestParser, UnderstandsEveryAction) {
       {"delays zero", Action::kDelaysZero},
       {"status-text", Action::kStatusText},
       {"status-text Hopper low", Action::kStatusText},
+      {"burst 100000", Action::kBurst},
+      {"burst for 10000 5", Action::kBurstFor},
+      {"burst stop", Action::kBurstStop},
+      {"burst", Action::kBurstState},
+      {"calls", Action::kCalls},
+      {"calls clear", Action::kCallsClear},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -83,6 +89,16 @@ TEST(RequestParser, ReadsTheArgumentsOfEachAction) {
   ASSERT_TRUE(text.request);
   EXPECT_EQ(text.request->text, std::string("Hopper  low: 残り少ない"));
   EXPECT_FALSE(ParseRequest("status-text").request->text.has_value());
+
+  ParsedRequest burst = ParseRequest("burst 100000 1000000");
+  ASSERT_TRUE(burst.request);
+  EXPECT_EQ(burst.request->count, 100000);
+  EXPECT_EQ(burst.request->first, 1000000);
+  EXPECT_EQ(ParseRequest("burst 7").request->first, 1) << "numbered from 1 by default";
+  ParsedRequest timed = ParseRequest("burst for 2500 -4");
+  ASSERT_TRUE(timed.request);
+  EXPECT_EQ(timed.request->milliseconds, 2500);
+  EXPECT_EQ(timed.request->first, -4);
 }
 
 struct BadCase {
@@ -121,6 +137,12 @@ TEST(RequestParser, SaysWhatWasExpected) {
       {"delay Open 60001", "delay", "0 to 60000"},
       {"delay Open 1e3", "delay", "0 to 60000"},
       {"delays slow", "delays", "delays realistic"},
+      {"burst x", "burst", "burst COUNT [FIRST]"},
+      {"burst 1 2 3", "burst", "burst COUNT [FIRST]"},
+      {"burst for", "burst", "burst for MS [FIRST]"},
+      {"burst for 1 2 3", "burst", "burst for MS [FIRST]"},
+      {"burst 99999999999", "burst", "burst COUNT [FIRST]"},
+      {"calls all", "calls", "'calls' or 'calls clear'"},
       {"status-text \xff\xfe", "status-text", "UTF-8"},
       {"status-text " + std::string(5000, 'a'), "status-text", "at most 4096"},
       {"insert " + std::string(70000, '1'), "insert", "at most 65536"},
@@ -138,8 +160,9 @@ TEST(RequestParser, SaysWhatWasExpected) {
 
 TEST(RequestParser, HelpListsEveryAction) {
   const std::vector<std::string>& usage = UsageLines();
-  const char* words[] = {"help", "state", "reset",  "insert", "stock", "take",   "jam",
-                         "clear", "cashbox", "fail", "delay", "delays", "status-text"};
+  const char* words[] = {"help", "state", "reset", "insert", "stock",       "take",  "jam",
+                         "clear", "cashbox", "fail", "delay", "delays", "status-text", "burst",
+                         "calls"};
   ASSERT_EQ(usage.size(), sizeof(words) / sizeof(words[0]));
   for (size_t i = 0; i < usage.size(); ++i) {
     EXPECT_EQ(usage[i].substr(0, usage[i].find(' ')), words[i]);

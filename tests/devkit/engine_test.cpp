@@ -456,15 +456,19 @@ TEST(ShutdownTest, DestroyedRegistrarMakesTheMessengerUnavailableAndDropsMessage
   FlutterDesktopMessengerRef messenger = FlutterDesktopPluginRegistrarGetMessenger(engine.registrar());
   ASSERT_TRUE(FlutterDesktopMessengerIsAvailable(messenger));
   Handle(engine, "gone", [](const auto&, Result result) { result->Success(); });
+  const uint8_t byte = 0;
+  ASSERT_TRUE(FlutterDesktopMessengerSend(messenger, "before", &byte, 1));
+  const size_t late_before = EngineDriverSendsAfterShutdown();
 
   engine.DestroyRegistrar();
   EXPECT_EQ(engine.registrar(), nullptr);
   EXPECT_FALSE(FlutterDesktopMessengerIsAvailable(messenger));
-  const uint8_t byte = 0;
   EXPECT_FALSE(FlutterDesktopMessengerSend(messenger, "after", &byte, 1));
   std::thread sender([messenger, byte] { FlutterDesktopMessengerSend(messenger, "after", &byte, 1); });
   sender.join();
-  EXPECT_THAT(engine.SentCalls(), IsEmpty());
+  EXPECT_EQ(engine.SentCalls().size(), 1u) << "only the message sent before";
+  // The driver counts what was dropped, from either thread.
+  EXPECT_EQ(EngineDriverSendsAfterShutdown() - late_before, 2u);
   // Nothing is delivered any more.
   EXPECT_EQ(EngineDriverSendMessage(engine.ref(), "gone", &byte, 1), -1);
   EXPECT_EQ(engine.Call("m", nullptr, "gone"), MethodReply::NoReply());
@@ -480,7 +484,9 @@ TEST(ShutdownTest, MessengerReferenceOutlivesTheEngine) {
   EXPECT_FALSE(FlutterDesktopMessengerIsAvailable(FlutterDesktopMessengerLock(messenger)));
   FlutterDesktopMessengerUnlock(messenger);
   const uint8_t byte = 0;
+  const size_t late_before = EngineDriverSendsAfterShutdown();
   EXPECT_FALSE(FlutterDesktopMessengerSend(messenger, "after", &byte, 1));
+  EXPECT_EQ(EngineDriverSendsAfterShutdown() - late_before, 1u) << "also once the engine is gone";
   FlutterDesktopMessengerRelease(messenger);
 }
 

@@ -3,9 +3,12 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
+
+std::atomic<size_t> sends_after_shutdown{0};
 
 // Posted to an engine's window when replies are waiting.
 constexpr UINT kDeliverRepliesMessage = WM_APP + 0x2a;
@@ -21,6 +24,10 @@ HINSTANCE EngineModule() {
 }
 
 }  // namespace
+
+void RecordSendAfterShutdown() { ++sends_after_shutdown; }
+
+size_t SendsAfterShutdown() { return sends_after_shutdown; }
 
 EngineDriverEngine::EngineDriverEngine() : messenger_(new FlutterDesktopMessenger) {
   registrar_.engine = this;

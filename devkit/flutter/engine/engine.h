@@ -23,6 +23,11 @@
 
 #include "engine_driver.h"
 
+// Messages that plugins sent, in this process, to a messenger whose registrar had been destroyed
+// (dropped, as the engine drops them). Any thread.
+void RecordSendAfterShutdown();
+size_t SendsAfterShutdown();
+
 // The messenger of an engine. Reference counted: it may outlive its engine, and is unavailable
 // (engine == nullptr) from the moment the registrar is destroyed.
 struct FlutterDesktopMessenger {

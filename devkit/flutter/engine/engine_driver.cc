@@ -98,6 +98,10 @@ void EngineDriverClearSentMessages(EngineDriverRef engine) {
   }
 }
 
+size_t EngineDriverSendsAfterShutdown(void) {
+  return SendsAfterShutdown();
+}
+
 size_t EngineDriverPumpMessages(void) {
   size_t dispatched = 0;
   MSG message;

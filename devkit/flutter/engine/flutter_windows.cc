@@ -31,7 +31,8 @@ bool FlutterDesktopMessengerSendWithReply(FlutterDesktopMessengerRef messenger,
   }
   std::lock_guard<std::recursive_mutex> lock(messenger->mutex);
   if (!messenger->engine) {
-    // The engine is shutting down: the message is dropped.
+    // The engine is shutting down: the message is dropped, and counted for the driver.
+    RecordSendAfterShutdown();
     return false;
   }
   messenger->engine->RecordSent(channel, message, message_size);

@@ -13,8 +13,9 @@ namespace {
 
 constexpr wchar_t kWindowClassName[] = L"TorvaneEventQueueWindow";
 constexpr UINT kWakeMessage = WM_APP + 1;
-// The most events one wake-up delivers.
-constexpr size_t kBatch = 64;
+// The most events one wake-up delivers: enough that the wake-up itself is a small share of the
+// delivery, few enough that the platform thread is held for a couple of milliseconds at most.
+constexpr size_t kBatch = 512;
 
 HINSTANCE ModuleInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 

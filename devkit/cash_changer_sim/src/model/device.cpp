@@ -76,6 +76,8 @@ void Device::ResetLocked() {
   reported_empty_ = EmptyStatus();
   reported_full_ = FullStatus();
   for (auto& entry : instances_) entry.second.events.clear();
+  burst_ = BurstRun{};
+  calls_.fill(0);
 }
 
 // Instances
@@ -89,6 +91,7 @@ InstanceId Device::Attach(EventWaker* waker) {
 
 void Device::Detach(InstanceId id) {
   std::lock_guard<std::mutex> lock(mutex_);
+  EndBurstOf(id);
   if (holder_ == id) {
     holder_ = 0;
     claim_released_.notify_all();
@@ -159,6 +162,7 @@ long Device::Open(InstanceId id, const std::string& device_name) {
 void Device::ReleaseClaim(InstanceId id, Instance& instance) {
   instance.enabled = false;
   instance.events.clear();
+  EndBurstOf(id);
   if (holder_ == id) {
     holder_ = 0;
     claim_released_.notify_all();
@@ -453,7 +457,7 @@ std::optional<Event> Device::TakeEvent(InstanceId id) {
     if (taken.kind == Event::Kind::kData) instance->data_event_enabled = false;
     return taken;
   }
-  return std::nullopt;
+  return NextBurstEvent(id);
 }
 
 // Fill levels
@@ -516,9 +520,20 @@ std::optional<Fault> Device::TakeFault(Member member, bool call_has_result_code)
   return injections_.TakeFault(member, call_has_result_code);
 }
 
-long Device::Delay(Member member) const {
+long Device::Delay(Member member) {
   std::lock_guard<std::mutex> lock(mutex_);
+  ++calls_[static_cast<size_t>(member)];
   return injections_.Delay(member);
+}
+
+CallCounts Device::Calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+void Device::ClearCallCounts() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.fill(0);
 }
 
 }  // namespace cash_changer_sim

@@ -15,7 +15,13 @@
 //     DataEventEnabled is also true, which taking it clears;
 //   - inserted items are counted one at a time: an item is counted (DepositAmount and
 //     DepositCounts grow, a DataEvent is queued) only while the deposit accepts cash, the holder's
-//     DataEventEnabled is true and no DataEvent of the holder waits to be delivered.
+//     DataEventEnabled is true and no DataEvent of the holder waits to be delivered;
+//   - a burst (the control surface's `burst`) is a run of numbered StatusUpdateEvents for the
+//     instance that held the claim when it began, made one at a time as its delivery thread takes
+//     them, after whatever its queue holds, so that a thread fires as fast as it can without the
+//     burst ever being queued whole;
+//   - every call of a member is counted, for a benchmark that wants to know which control calls a
+//     method of the plugin makes.
 //
 // Every public member locks the device; none calls out while holding the lock except
 // EventWaker::Wake. Every member is safe from any thread; ClaimDevice blocks its caller while it
@@ -23,7 +29,10 @@
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_DEVICE_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_DEVICE_H_
 
+#include <array>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -90,6 +99,21 @@ struct Snapshot {
 // At most this many items in the escrow of one deposit (counted and waiting).
 inline constexpr long long kEscrowCapacity = 300;
 
+// A burst of numbered events, as the control surface's `burst` answers it.
+struct BurstState {
+  // How many of its events the instance's delivery thread has taken so far (each fired to the
+  // sinks advised at that moment, to none while none is).
+  uint64_t fired = 0;
+  // Whether it goes on: events are still to come.
+  bool running = false;
+};
+
+// The longest timed burst, in milliseconds.
+inline constexpr long kMaxBurstMs = 600000;
+
+// How many calls each member has had, in the order of Member.
+using CallCounts = std::array<uint64_t, kMemberCount>;
+
 class Device {
  public:
   Device();
@@ -134,7 +158,9 @@ class Device {
 
   // Injections.
   std::optional<Fault> TakeFault(Member member, bool call_has_result_code);
-  long Delay(Member member) const;
+  // The delay of this call of `member`. Every call of a member that got past its argument checks
+  // asks for it once, first, so this is also where the member's calls are counted.
+  long Delay(Member member);
 
   // The control surface: what a person does at the till and what a test sets. Each returns an
   // empty text when done, or what was expected when refused (and then nothing changed).
@@ -153,8 +179,23 @@ class Device {
   void ZeroDelays();
   // The text of DirectIO 10; nothing gives back the text made from the device's state.
   void SetStatusText(std::optional<std::string> text);
-  // The starting float, empty escrow, exit and cash box, no deposit, jam, supply, faults or
-  // delays, the cash box in, every queue emptied. Instances stay open, claimed and enabled.
+  // A burst of StatusUpdateEvents with Data `first`, `first` + 1, ... for the instance that holds
+  // the claim (enabled): `count` of them, or (StartTimedBurst) as many as its delivery thread takes
+  // in `milliseconds` from now. It replaces a burst still running, and ends when done, at `burst
+  // stop`, at `reset`, when the instance releases the claim or detaches, or when the next number
+  // would pass the largest long. Refused (an error text) without an enabled holder, for a count
+  // below 1, a time outside 1 to kMaxBurstMs, or numbers that would pass the largest long.
+  std::string StartBurst(long count, long first);
+  std::string StartTimedBurst(long milliseconds, long first);
+  // Ends the burst; what it had fired.
+  BurstState StopBurst();
+  BurstState Burst() const;
+  // The member calls counted since the device was made, the last reset or ClearCallCounts.
+  CallCounts Calls() const;
+  void ClearCallCounts();
+  // The starting float, empty escrow, exit and cash box, no deposit, jam, supply, faults, delays or
+  // burst, the cash box in, every queue emptied, the call counts zero. Instances stay open,
+  // claimed and enabled.
   void Reset();
   Snapshot State() const;
 
@@ -214,6 +255,9 @@ class Device {
   void ReleaseClaim(InstanceId id, Instance& instance);
   std::string StatusText() const;
   std::string StateText() const;
+  // The burst's next event for instance `id`, when it has one for it now.
+  std::optional<Event> NextBurstEvent(InstanceId id);
+  void EndBurstOf(InstanceId id);
 
   mutable std::mutex mutex_;
   std::condition_variable claim_released_;
@@ -239,6 +283,18 @@ class Device {
   long reported_full_ = 0;
   std::optional<std::string> status_text_;
   Injections injections_;
+  CallCounts calls_{};
+
+  struct BurstRun {
+    InstanceId target = 0;
+    bool running = false;
+    bool timed = false;
+    long left = 0;  // a counted burst's events still to come
+    std::chrono::steady_clock::time_point deadline{};
+    long next = 0;
+    uint64_t fired = 0;
+  };
+  BurstRun burst_;
 };
 
 }  // namespace cash_changer_sim

@@ -50,6 +50,20 @@ SurfaceAnswer StateAnswer(const Snapshot& snapshot) {
   return SurfaceAnswer{0, Dump(json)};
 }
 
+SurfaceAnswer BurstAnswer(const std::string& action, const BurstState& burst) {
+  return Done(action, Json{{"fired", burst.fired}, {"running", burst.running}});
+}
+
+// The members that had calls, by name, in the member table's order.
+Json CallsObject(const CallCounts& calls) {
+  Json json = Json::object();
+  for (const MemberInfo& info : Members()) {
+    const uint64_t count = calls[static_cast<size_t>(info.member)];
+    if (count > 0) json[info.name] = count;
+  }
+  return json;
+}
+
 SurfaceAnswer Carry(Device& device, const std::string& action, const Request& request) {
   switch (request.action) {
     case Action::kHelp:
@@ -97,6 +111,25 @@ SurfaceAnswer Carry(Device& device, const std::string& action, const Request& re
       return Done(action);
     case Action::kStatusText:
       device.SetStatusText(request.text);
+      return Done(action);
+    case Action::kBurst: {
+      const std::string error = device.StartBurst(request.count, request.first);
+      if (!error.empty()) return Refused(action, error);
+      return BurstAnswer(action, device.Burst());
+    }
+    case Action::kBurstFor: {
+      const std::string error = device.StartTimedBurst(request.milliseconds, request.first);
+      if (!error.empty()) return Refused(action, error);
+      return BurstAnswer(action, device.Burst());
+    }
+    case Action::kBurstStop:
+      return BurstAnswer(action, device.StopBurst());
+    case Action::kBurstState:
+      return BurstAnswer(action, device.Burst());
+    case Action::kCalls:
+      return Done(action, Json{{"calls", CallsObject(device.Calls())}});
+    case Action::kCallsClear:
+      device.ClearCallCounts();
       return Done(action);
   }
   return Refused(action, "expected an action that 'help' lists");

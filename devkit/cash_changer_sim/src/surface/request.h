@@ -21,6 +21,13 @@
 //   delays realistic|zero             seconds-long delays for the slow operations, or none
 //   status-text [TEXT]                the DirectIO 10 status text (UTF-8, the rest of the line);
 //                                     without TEXT the text made from the device's state again
+//   burst COUNT [FIRST]               the holder's event thread fires COUNT StatusUpdateEvents
+//                                     numbered FIRST (default 1), FIRST+1, ... as fast as it can
+//   burst for MS [FIRST]              the same for MS milliseconds
+//   burst stop                        ends the burst
+//   burst                             how many the burst has fired, and whether it goes on
+//   calls                             how many calls each member has had
+//   calls clear                       the call counts back to zero
 //
 // CASHCOUNTS is a list of VALUE:COUNT entries separated by "," (one ";" may stand for a ","), in
 // any order: "1000:2,500:1". MEMBER is a member name of the control, in any case. Numbers are
@@ -58,12 +65,20 @@ struct Request {
     kDelaysRealistic,
     kDelaysZero,
     kStatusText,
+    kBurst,
+    kBurstFor,
+    kBurstStop,
+    kBurstState,
+    kCalls,
+    kCallsClear,
   };
   Action action = Action::kHelp;
   std::vector<Item> items;          // insert, stock
   Member member = Member::kOpen;    // fail, delay
   Fault fault;                      // fail
-  long milliseconds = 0;            // delay
+  long milliseconds = 0;            // delay, burst for
+  long count = 0;                   // burst
+  long first = 1;                   // burst, burst for
   std::optional<std::string> text;  // status-text; nothing for the text made from the state
 };
 

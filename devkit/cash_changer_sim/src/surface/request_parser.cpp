@@ -219,6 +219,41 @@ bool ParseDelay(const Words& words, std::string_view, Request* request, std::str
   return true;
 }
 
+bool ParseBurst(const Words& words, std::string_view, Request* request, std::string* error) {
+  if (words.empty()) {
+    request->action = Action::kBurstState;
+    return true;
+  }
+  if (words.size() == 1 && words[0] == "stop") {
+    request->action = Action::kBurstStop;
+    return true;
+  }
+  const bool timed = words[0] == "for";
+  const size_t numbers = timed ? 1 : 0;
+  const char* usage = timed ? "expected 'burst for MS [FIRST]' with decimal numbers"
+                            : "expected 'burst COUNT [FIRST]', 'burst for MS [FIRST]', "
+                              "'burst stop' or 'burst' with decimal numbers";
+  if (words.size() < numbers + 1 || words.size() > numbers + 2) {
+    *error = usage;
+    return false;
+  }
+  long amount = 0;
+  long first = 1;
+  if (!ParseLong(words[numbers], &amount) ||
+      (words.size() == numbers + 2 && !ParseLong(words[numbers + 1], &first))) {
+    *error = usage;
+    return false;
+  }
+  request->action = timed ? Action::kBurstFor : Action::kBurst;
+  if (timed) {
+    request->milliseconds = amount;
+  } else {
+    request->count = amount;
+  }
+  request->first = first;
+  return true;
+}
+
 const ActionEntry kActions[] = {
     {"help", "help",
      [](const Words& words, std::string_view, Request* request, std::string* error) {
@@ -310,6 +345,19 @@ const ActionEntry kActions[] = {
          return false;
        }
        request->text = std::string(rest);
+       return true;
+     }},
+    {"burst", "burst COUNT [FIRST] | burst for MS [FIRST] | burst stop | burst", &ParseBurst},
+    {"calls", "calls | calls clear",
+     [](const Words& words, std::string_view, Request* request, std::string* error) {
+       if (words.empty()) {
+         request->action = Action::kCalls;
+       } else if (words.size() == 1 && words[0] == "clear") {
+         request->action = Action::kCallsClear;
+       } else {
+         *error = "expected 'calls' or 'calls clear'";
+         return false;
+       }
        return true;
      }},
 };

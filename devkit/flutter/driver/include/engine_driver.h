@@ -94,6 +94,11 @@ ENGINE_DRIVER_EXPORT bool EngineDriverGetSentMessage(EngineDriverRef engine,
 
 ENGINE_DRIVER_EXPORT void EngineDriverClearSentMessages(EngineDriverRef engine);
 
+// How many messages plugins sent, in this process and on any thread, through a messenger whose
+// registrar had already been destroyed (EngineDriverDestroyRegistrar or EngineDriverDestroy): the
+// engine drops them, and a plugin should send none. Counted from the library's load. Any thread.
+ENGINE_DRIVER_EXPORT size_t EngineDriverSendsAfterShutdown(void);
+
 // Dispatches every Win32 message waiting in the calling thread's queue (as a runner's message
 // loop does), then returns. Returns the number of messages dispatched.
 ENGINE_DRIVER_EXPORT size_t EngineDriverPumpMessages(void);

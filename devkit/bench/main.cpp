@@ -1,0 +1,133 @@
+// torvane-bench: runs the plugin DLL in our engine against the simulated cash changer (zero
+// delays) and reports its speed beside its floor, the events' speed on both event paths, how long
+// paying out holds the platform thread with a slow device, and the memory after a long run. The
+// plugin's trace lines go to a file (--traces); the report goes to standard output, as text or
+// (--json) as JSON. It measures and reports; it checks nothing against a goal.
+#include <app_engine.h>
+#include <cash_changer_sim.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "bench_cases.h"
+#include "event_bench.h"
+#include "hold_bench.h"
+#include "memory_bench.h"
+#include "method_bench.h"
+#include "options.h"
+#include "report.h"
+#include "trace_file.h"
+
+namespace {
+
+using engine_driver::AppEngine;
+using namespace torvane_bench;
+
+constexpr int kWarmUpRounds = 20;
+constexpr int kDispenseDelayMs = 2000;
+constexpr int kDelayedCalls = 3;
+// Events per timed burst: fewer than the plugin's event queue holds, so that the posted path
+// drops none.
+constexpr int kEventBurst = 2000;
+
+// Registers torvane and the null handler with `engine` and opens the device with the events
+// listener set; false when a DLL is missing.
+bool StartPlugins(AppEngine& engine, std::string* error) {
+  engine.set_keeps_replies(false);
+  if (engine.LoadPlugin() == nullptr) {
+    *error = "torvane_plugin.dll could not be loaded";
+    return false;
+  }
+  if (engine.LoadPlugin(L"null_handler_plugin.dll", "NullHandlerPluginRegisterWithRegistrar") ==
+      nullptr) {
+    *error = "null_handler_plugin.dll could not be loaded";
+    return false;
+  }
+  engine.Call("openCashChanger");
+  engine.Call("setEventsListener");
+  SettleEvents(engine);
+  return true;
+}
+
+void StopPlugins(AppEngine& engine) {
+  engine.Call("closeCashChanger");
+  SettleEvents(engine);
+  engine.DestroyRegistrar();
+}
+
+// Standard error, until the trace file takes it over; then the report's output.
+const TraceFile* report_output = nullptr;
+
+int Fail(const std::string& message) {
+  const std::string line = "torvane-bench: " + message + "\n";
+  if (report_output != nullptr) {
+    report_output->Report(line);
+  } else {
+    std::fputs(line.c_str(), stderr);
+  }
+  return 2;
+}
+
+int Run(const Options& options, TraceFile& traces) {
+  nlohmann::json report;
+  report["machine"] = MachineReport();
+  report["machine"]["host"] = options.machine;
+  report["rounds"] = options.rounds;
+  std::string error;
+  if (FAILED(::CashChangerSimActivate(0))) return Fail("the simulator could not be activated");
+  {
+    AppEngine engine;
+    if (!StartPlugins(engine, &error)) return Fail(error);
+    for (int round = 0; round < kWarmUpRounds; ++round) {
+      for (const BenchCase& bench_case : BenchRound()) {
+        engine.Call(bench_case.method, bench_case.arguments);
+        RunSurfaceLines(bench_case);
+      }
+      SettleEvents(engine);
+    }
+    report["methods"] = MethodReport(MeasureMethods(engine, traces, options.rounds));
+    report["holdWithDelay"] = MeasureHoldWithDelay(engine, kDispenseDelayMs, kDelayedCalls);
+    report["memory"] = MeasureMemory(engine, traces, options.calls);
+    report["events"].push_back(
+        MeasureEvents(engine, traces, false, options.events, kEventBurst));
+    StopPlugins(engine);
+  }
+  ::CashChangerSimDeactivate();
+  if (FAILED(::CashChangerSimActivate(CASH_CHANGER_SIM_WORKER_EVENTS))) {
+    return Fail("the simulator could not be activated with worker events");
+  }
+  {
+    AppEngine engine;
+    if (!StartPlugins(engine, &error)) return Fail(error);
+    report["events"].push_back(
+        MeasureEvents(engine, traces, true, options.events, kEventBurst));
+    StopPlugins(engine);
+  }
+  ::CashChangerSimDeactivate();
+  traces.Report(options.json ? report.dump(2) + "\n" : ReportText(report));
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+  Options options;
+  std::string error;
+  if (argv == nullptr || !ParseOptions(argc, argv, &options, &error)) return Fail(error);
+  TraceFile traces;
+  if (!traces.Open(options.traces, &error)) return Fail(error);
+  report_output = &traces;
+  // The benchmark's thread is the platform thread: a single-threaded apartment for its whole run,
+  // across both engines.
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const int status = Run(options, traces);
+  ::CoUninitialize();
+  return status;
+}

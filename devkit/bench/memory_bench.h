@@ -1,0 +1,18 @@
+// The process's committed private memory over a long run of the round's calls through the plugin
+// (nothing kept between calls: replies are let go and sent events forgotten as they come).
+#ifndef DEVKIT_BENCH_MEMORY_BENCH_H_
+#define DEVKIT_BENCH_MEMORY_BENCH_H_
+
+#include <app_engine.h>
+
+#include <nlohmann/json.hpp>
+
+#include "trace_file.h"
+
+namespace torvane_bench {
+
+nlohmann::json MeasureMemory(engine_driver::AppEngine& engine, TraceFile& traces, long calls);
+
+}  // namespace torvane_bench
+
+#endif  // DEVKIT_BENCH_MEMORY_BENCH_H_
