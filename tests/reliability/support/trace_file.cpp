@@ -1,0 +1,91 @@
+#include "trace_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+namespace reliability {
+namespace {
+
+void FlushAll() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+// `path` with this process's id before its extension: the same program run twice at once (in two
+// code pages, say) writes two files.
+std::wstring OwnPath(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  const size_t at = dot == std::wstring::npos ? path.size() : dot;
+  return path.substr(0, at) + L"." + std::to_wstring(::GetCurrentProcessId()) + path.substr(at);
+}
+
+}  // namespace
+
+TraceFile::TraceFile(const std::wstring& path) : path_(OwnPath(path)) {
+  FlushAll();
+  // Appending: the two descriptors share the file without writing over each other.
+  const int file = _wopen(path_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_APPEND | _O_BINARY,
+                          _S_IREAD | _S_IWRITE);
+  if (file < 0) throw std::runtime_error("cannot make the trace file");
+  saved_out_ = _dup(1);
+  saved_err_ = _dup(2);
+  _dup2(file, 1);
+  _dup2(file, 2);
+  _close(file);
+  console_ = saved_out_ >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(saved_out_))
+                             : INVALID_HANDLE_VALUE;
+  reader_ = ::CreateFileW(path_.c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TraceFile::~TraceFile() {
+  FlushAll();
+  if (reader_ != INVALID_HANDLE_VALUE) ::CloseHandle(reader_);
+  if (saved_out_ >= 0) {
+    _dup2(saved_out_, 1);
+    _close(saved_out_);
+  }
+  if (saved_err_ >= 0) {
+    _dup2(saved_err_, 2);
+    _close(saved_err_);
+  }
+  ::DeleteFileW(path_.c_str());
+}
+
+std::string TraceFile::TakeNew() {
+  FlushAll();
+  std::string text;
+  if (reader_ == INVALID_HANDLE_VALUE) return text;
+  char buffer[16384];
+  DWORD read = 0;
+  while (::ReadFile(reader_, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+    text.append(buffer, read);
+  }
+  return text;
+}
+
+void TraceFile::Empty() {
+  FlushAll();
+  const int file = _wopen(path_.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
+  if (file >= 0) _close(file);
+  if (reader_ != INVALID_HANDLE_VALUE) ::SetFilePointer(reader_, 0, nullptr, FILE_BEGIN);
+}
+
+void WriteConsoleLine(HANDLE console, const std::string& line) {
+  if (console == INVALID_HANDLE_VALUE || console == nullptr) {
+    console = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  }
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  ::WriteFile(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace reliability
