@@ -42,6 +42,12 @@ TEST(ArgumentFuzz, EveryCallGetsOneReplyOfItsFormAndThePluginKeepsAnswering) {
       if ((i + 1) % kCheckEvery == 0 || i + 1 == options.count) calls.Checkpoint(i);
     }
     record.Count("events_sent", calls.events_sent());
+    // Each event the control fired reaches the app once at most (a listener may be detached).
+    if (calls.events_sent() > calls.events_fired()) {
+      record.Fail(options.count, std::to_string(calls.events_sent()) + " events sent for " +
+                                     std::to_string(calls.events_fired()) +
+                                     " fired: an event reached the app more than once");
+    }
 
     const std::string answers = CheckStillAnswers(session, 0);
     if (!answers.empty()) record.Fail(options.count, answers);

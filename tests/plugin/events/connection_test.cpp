@@ -126,7 +126,11 @@ TEST(RemoveEventsListener, TwiceUnadvisesOnce) {
   EXPECT_EQ(control.AdviseCalls(), 1u);
 }
 
-TEST(RemoveEventsListener, CountsAsDetachedWhenUnadviseFails) {
+// A control that refuses Unadvise keeps the sink connected under its cookie. The plugin counts it
+// as still advised: the next "setEventsListener" only sets the delegate again (advising the same
+// sink a second time would make the control hand every event to it twice), and the next
+// "removeEventsListener" asks again.
+TEST(RemoveEventsListener, KeepsTheSinkAdvisedWhenUnadviseFails) {
   PluginSession session;
   fake::FakeCashChanger& control = session.control();
   control.FailUnadvise(E_UNEXPECTED);
@@ -141,14 +145,21 @@ TEST(RemoveEventsListener, CountsAsDetachedWhenUnadviseFails) {
 
   CallOutcome set = session.Call("setEventsListener");
   EXPECT_THAT(set.err_lines,
-              ElementsAreArray(
-                  CallLines("setEventsListener", {"InitCashChangerEvents", "Advise success: 0"})));
-  EXPECT_EQ(control.AdviseCalls(), 2u);
-  EXPECT_EQ(control.AdvisedSinkCount(), 2u);
+              ElementsAreArray(CallLines("setEventsListener", {"InitCashChangerEvents"})));
+  EXPECT_EQ(control.AdviseCalls(), 1u);
+  EXPECT_EQ(control.AdvisedSinkCount(), 1u);
+  // Each event reaches the app once.
+  EXPECT_EQ(control.FireStatusUpdateEvent(43), S_OK);
+  EXPECT_EQ(EventTexts(session.engine()).size(), 1u);
 
-  // A second remove unadvises the new cookie only.
+  // The next remove asks again, for the same cookie; once the control lets go, a set advises anew.
+  control.FailUnadvise(S_OK);
   session.Call("removeEventsListener");
   EXPECT_EQ(control.UnadviseCalls(), 2u);
+  EXPECT_EQ(control.AdvisedSinkCount(), 0u);
+  session.Call("setEventsListener");
+  EXPECT_EQ(control.AdviseCalls(), 2u);
+  EXPECT_EQ(control.AdvisedSinkCount(), 1u);
 }
 
 // A connection step that the fake makes fail at construction: traced as it is, retried by each

@@ -22,7 +22,9 @@ void RandomCalls::Step(uint64_t index) {
   if (!actions.empty()) {
     ControlScripter::Apply(actions, control);
     for (const ScriptAction& action : actions) {
-      if (action.kind == ScriptAction::Kind::kFireEvent) record_.Count("events_fired");
+      if (action.kind != ScriptAction::Kind::kFireEvent) continue;
+      record_.Count("events_fired");
+      ++events_fired_;
     }
     const std::string warning = WrapperWarning(trace_.TakeNew());
     if (!warning.empty()) record_.Fail(index, "an event made the wrapper warn: " + warning);

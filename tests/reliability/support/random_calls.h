@@ -31,6 +31,7 @@ class RandomCalls {
   void Checkpoint(uint64_t index);
 
   uint64_t events_sent() const { return events_sent_; }
+  uint64_t events_fired() const { return events_fired_; }
 
  private:
   void CountReply(const Delivery& delivery);
@@ -41,6 +42,7 @@ class RandomCalls {
   TraceFile& trace_;
   RunRecord& record_;
   uint64_t events_sent_ = 0;
+  uint64_t events_fired_ = 0;
 };
 
 }  // namespace reliability

@@ -49,8 +49,10 @@ void EventConnection::Connect(CashChangerControl& control, ICashChangerEventsDel
 }
 
 void EventConnection::Disconnect() {
-  if (connectionPoint && advised) {
-    connectionPoint->Unadvise(adviseCookie);  // whatever it answers, the sink counts as detached
+  // A control that refuses Unadvise still holds the sink under its cookie: the sink stays advised,
+  // so that the next Connect does not advise it a second time (the control would then hand every
+  // event to it twice), and the next Disconnect asks again.
+  if (connectionPoint && advised && SUCCEEDED(connectionPoint->Unadvise(adviseCookie))) {
     advised = false;
     adviseCookie = 0;
   }

@@ -34,8 +34,8 @@ class EventConnection {
   // where it says so and ends the attempt; the next Connect tries it again.
   void Connect(CashChangerControl& control, ICashChangerEventsDelegate* delegate);
 
-  // Unadvises the sink if it is advised (whatever Unadvise answers, it counts as detached), then
-  // clears its delegate. Waits for an event that another thread is handing to the delegate right
+  // Unadvises the sink if it is advised (when the control refuses, the sink stays advised under
+  // its cookie), then clears its delegate. Waits for an event that another thread is handing to the delegate right
   // now; once this returns, no event reaches the delegate.
   void Disconnect();
 
