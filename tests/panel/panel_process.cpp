@@ -59,8 +59,12 @@ PanelProcess::PanelProcess(const std::wstring& arguments, Pump pump) : pump_(std
   std::wstring command = L"torvane-panel.exe " + arguments;
   const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process_);
+  const DWORD start_error = ::GetLastError();
   if (output != INVALID_HANDLE_VALUE) ::CloseHandle(output);
-  if (!started) return;
+  if (!started) {
+    start_problem_ = "CreateProcessW failed: " + std::to_string(start_error) + "\n";
+    return;
+  }
   Search search{process_.dwProcessId, nullptr};
   auto found = [&] {
     if (search.found == nullptr) ::EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&search));
@@ -69,6 +73,12 @@ PanelProcess::PanelProcess(const std::wstring& arguments, Pump pump) : pump_(std
   // A Windows process takes a while to start under load; a few rounds of the pump's time.
   for (int round = 0; round < 6 && !found(); ++round) pump_(found);
   window_ = search.found;
+  if (window_ != nullptr) return;
+  DWORD code = STILL_ACTIVE;
+  ::GetExitCodeProcess(process_.hProcess, &code);
+  start_problem_ = code == STILL_ACTIVE
+                       ? "the panel runs but its window did not appear\n"
+                       : "the panel ended with " + std::to_string(code) + " before its window appeared\n";
 }
 
 PanelProcess::~PanelProcess() {
@@ -118,7 +128,8 @@ bool PanelProcess::CloseAndWait() {
 
 std::string PanelProcess::Output() const {
   std::ifstream file(std::filesystem::path(output_path_), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return start_problem_ +
+         std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace panel_test

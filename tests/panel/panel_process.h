@@ -37,7 +37,7 @@ class PanelProcess {
 
   // Closes the window; says whether the process then ended by itself, and with 0.
   bool CloseAndWait();
-  // What the panel wrote to standard error.
+  // Why the window was not found, if it was not, then what the panel wrote to standard error.
   std::string Output() const;
 
  private:
@@ -45,6 +45,7 @@ class PanelProcess {
   PROCESS_INFORMATION process_ = {};
   HWND window_ = nullptr;
   std::wstring output_path_;
+  std::string start_problem_;
 };
 
 // The pipe name arguments for this process's own simulator.
