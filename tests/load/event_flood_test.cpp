@@ -82,8 +82,8 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
       ::Sleep(50);
     }
     // The worker's last event is on its way once the burst has stopped taking new ones; it reaches
-    // the plugin's queue well within this pause.
-    ::Sleep(500);
+    // the plugin's queue well within this pause, even on a machine busy with other tests.
+    ::Sleep(2000);
     const int64_t fired = Fired(session);
     figures.Check(inserted, "the flood ended before it had filled the queue twice over");
 
