@@ -27,6 +27,11 @@
 namespace sim_run {
 namespace {
 
+using run_support::Random;
+using run_support::ReadRunOptions;
+using run_support::RunOptions;
+using run_support::TraceFile;
+
 using torvane_test::Watchdog;
 
 using end_to_end::Args;
@@ -463,7 +468,7 @@ TEST(FaultSweep, EveryFailureOfEveryMemberGetsItsOneReplyAndTheDeviceStaysUsable
   Figures figures("fault_sweep", options);
   const std::vector<MethodRow> rows = Methods();
   std::vector<Case> cases = Cases(rows);
-  Seeded random(options.seed);
+  Random random(options.seed);
   {
     TraceFile trace(L"fault_sweep.trace");
     Watchdog watchdog("the fault sweep", 900, trace.console());

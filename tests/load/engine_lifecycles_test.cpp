@@ -32,6 +32,11 @@
 namespace sim_run {
 namespace {
 
+using run_support::Random;
+using run_support::ReadRunOptions;
+using run_support::RunOptions;
+using run_support::TraceFile;
+
 using torvane_test::Watchdog;
 
 using end_to_end::Integer;
@@ -72,7 +77,7 @@ struct LiveEngine {
 
 class Lifecycles {
  public:
-  Lifecycles(const Path& path, Figures& figures, Seeded& random, TraceWatch& watch)
+  Lifecycles(const Path& path, Figures& figures, Random& random, TraceWatch& watch)
       : path_(path), figures_(figures), random_(random), watch_(watch) {}
 
   void Step(uint64_t step) {
@@ -183,7 +188,7 @@ class Lifecycles {
 
   const Path& path_;
   Figures& figures_;
-  Seeded& random_;
+  Random& random_;
   TraceWatch& watch_;
   std::vector<std::unique_ptr<LiveEngine>> engines_;
   int holder_ = -1;
@@ -198,7 +203,7 @@ class Lifecycles {
 
 void RunLifecycles(const Path& path, const RunOptions& options) {
   Figures figures(std::string("engine_lifecycles path=") + path.name, options);
-  Seeded random(options.seed);
+  Random random(options.seed);
   const size_t sends_before = EngineDriverSendsAfterShutdown();
   {
     TraceFile trace(L"engine_lifecycles.trace");

@@ -26,6 +26,10 @@
 namespace sim_run {
 namespace {
 
+using run_support::ReadRunOptions;
+using run_support::RunOptions;
+using run_support::TraceFile;
+
 using torvane_test::Watchdog;
 
 using engine_driver::AppEngine;

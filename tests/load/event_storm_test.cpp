@@ -31,6 +31,11 @@
 namespace sim_run {
 namespace {
 
+using run_support::Random;
+using run_support::ReadRunOptions;
+using run_support::RunOptions;
+using run_support::TraceFile;
+
 using torvane_test::Watchdog;
 
 using end_to_end::Args;
@@ -79,7 +84,7 @@ int64_t BurstFired(const nlohmann::json& answer) {
 
 void RunStorm(const Path& path, const RunOptions& options) {
   Figures figures(std::string("event_storm path=") + path.name, options);
-  Seeded random(options.seed);
+  Random random(options.seed);
   const std::vector<StormCall> calls = StormCalls();
   {
     TraceFile trace(L"event_storm.trace");

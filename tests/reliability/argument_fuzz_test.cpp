@@ -12,13 +12,19 @@
 #include "delivery_checks.h"
 #include "fuzz_session.h"
 #include "random_calls.h"
-#include "random_source.h"
+#include "random.h"
 #include "run_options.h"
 #include "run_record.h"
 #include "trace_file.h"
 
 namespace reliability {
 namespace {
+
+using run_support::Random;
+using run_support::ReadRunOptions;
+using run_support::RunOptions;
+using run_support::TraceFile;
+using run_support::WriteConsoleLine;
 
 constexpr uint64_t kDefaultCalls = 20000;
 constexpr uint64_t kCheckEvery = 1000;

@@ -31,7 +31,7 @@
 #include "guarded_buffer.h"
 #include "message_mutator.h"
 #include "plugin_methods.h"
-#include "random_source.h"
+#include "random.h"
 #include "run_options.h"
 #include "run_record.h"
 #include "trace_file.h"
@@ -40,6 +40,12 @@
 
 namespace reliability {
 namespace {
+
+using run_support::Random;
+using run_support::ReadRunOptions;
+using run_support::RunOptions;
+using run_support::TraceFile;
+using run_support::WriteConsoleLine;
 
 using flutter::EncodableValue;
 
