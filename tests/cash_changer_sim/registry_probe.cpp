@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "control_identities.h"
+
 namespace {
 
-constexpr CLSID kControlClsid = {
-    0xCCB90032, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-constexpr IID kControlIid = {
-    0xCCB95031, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
+using torvane_test::kControlClsid;
+using torvane_test::kControlIid;
 
 bool ProgIdIsTheControl(const wchar_t* prog_id) {
   CLSID clsid = {};

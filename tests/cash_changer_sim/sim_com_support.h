@@ -19,19 +19,16 @@
 #include <vector>
 
 #include "cash_changer_sim.h"
+#include "control_identities.h"
 #include "invoke_helpers.h"
 #include "sim_requests.h"
 
 namespace sim_test {
 
-inline constexpr CLSID kControlClsid = {
-    0xCCB90032, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-inline constexpr IID kControlIid = {
-    0xCCB95031, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-inline constexpr IID kControl15Iid = {
-    0xCCB91031, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-inline constexpr IID kEventsIid = {
-    0xCCB90033, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
+using torvane_test::kControl15Iid;
+using torvane_test::kControlClsid;
+using torvane_test::kControlIid;
+using torvane_test::kEventsIid;
 
 // The simulator's class registered in this thread's apartment for the object's life, with the
 // device reset to its start before and after.

@@ -5,14 +5,9 @@
 #include <oleauto.h>
 
 #include "cash_changer_sim.h"
+#include "control_identities.h"
 
 namespace torvane_cli_test {
-namespace {
-
-constexpr CLSID kControlClsid = {
-    0xCCB90032, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-
-}  // namespace
 
 HostedSimulator::HostedSimulator()
     : started_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
@@ -47,7 +42,7 @@ void HostedSimulator::Serve() {
   }
   if (activated) {
     Direct("reset");
-    hr = ::CoCreateInstance(kControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+    hr = ::CoCreateInstance(torvane_test::kControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                             reinterpret_cast<void**>(&control));
   }
   hr_ = hr;

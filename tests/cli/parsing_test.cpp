@@ -6,22 +6,18 @@
 #include <limits>
 #include <string>
 
+#include "case_name.h"
 #include "json_values.h"
 #include "line_parser.h"
 #include "readable_text.h"
 
 namespace {
 
-// Each case of a table is named by its `name`.
-template <typename T>
-std::string CaseName(const testing::TestParamInfo<T>& param_info) {
-  return param_info.param.name;
-}
-
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
 using torvane_cli::ParsedLine;
+using torvane_test::CaseName;
 using Kind = ParsedLine::Kind;
 
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }

@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "torvane_run.h"
 
 namespace {
-
-// Each case of a table is named by its `name`.
-template <typename T>
-std::string CaseName(const testing::TestParamInfo<T>& param_info) {
-  return param_info.param.name;
-}
 
 using torvane_cli_test::RunOptions;
 using torvane_cli_test::RunResult;
 using torvane_cli_test::RunTorvane;
 using torvane_cli_test::ScratchFolder;
+using torvane_test::CaseName;
 
 struct FolderCase {
   const char* name;

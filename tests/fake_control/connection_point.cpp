@@ -67,7 +67,7 @@ class ConnectionPointTearOff final : public TearOff<IConnectionPoint> {
 
   HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
     if (iid == nullptr) return E_POINTER;
-    *iid = kCashChangerEventsIid;
+    *iid = kEventsIid;
     return S_OK;
   }
 
@@ -91,7 +91,7 @@ class ConnectionPointTearOff final : public TearOff<IConnectionPoint> {
     if (unknown == nullptr) return E_POINTER;
     if (FAILED(failure)) return failure;
     IDispatch* sink = nullptr;
-    if (FAILED(unknown->QueryInterface(kCashChangerEventsIid, reinterpret_cast<void**>(&sink)))) {
+    if (FAILED(unknown->QueryInterface(kEventsIid, reinterpret_cast<void**>(&sink)))) {
       sink = nullptr;
       if (FAILED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&sink)))) {
         return CONNECT_E_CANNOTCONNECT;
@@ -141,7 +141,7 @@ HRESULT ContainerTearOff::FindConnectionPoint(REFIID iid, IConnectionPoint** poi
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (FAILED(state_->find_failure)) return state_->find_failure;
   }
-  if (iid != kCashChangerEventsIid) return CONNECT_E_NOCONNECTION;
+  if (iid != kEventsIid) return CONNECT_E_NOCONNECTION;
   *point = new ConnectionPointTearOff(control_, state_);
   return S_OK;
 }

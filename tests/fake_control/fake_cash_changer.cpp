@@ -197,8 +197,8 @@ HRESULT FakeCashChanger::QueryInterface(REFIID iid, void** object) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (state_->IsRefused(iid)) return E_NOINTERFACE;
   }
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kCashChangerIid ||
-      iid == kCashChanger15Iid) {
+  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kControlIid ||
+      iid == kControl15Iid) {
     AddRef();
     *object = static_cast<IDispatch*>(this);
     return S_OK;

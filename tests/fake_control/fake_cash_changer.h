@@ -33,25 +33,18 @@
 #include <string>
 #include <vector>
 
+#include "control_identities.h"
+
 namespace fake {
 
-// The control's class.
-inline constexpr CLSID kCashChangerClsid = {
-    0xCCB90032, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-// The dual interface the plugin queries after creation.
-inline constexpr IID kCashChangerIid = {
-    0xCCB95031, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-// The older dual interface that declares the members the plugin uses.
-inline constexpr IID kCashChanger15Iid = {
-    0xCCB91031, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-// The events dispinterface of the control's connection point.
-inline constexpr IID kCashChangerEventsIid = {
-    0xCCB90033, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
-
-// The events' DISPIDs.
-inline constexpr DISPID kDataEventId = 1;
-inline constexpr DISPID kDirectIOEventId = 2;
-inline constexpr DISPID kStatusUpdateEventId = 5;
+// The control's identities, as every test knows them.
+using torvane_test::kControl15Iid;
+using torvane_test::kControlClsid;
+using torvane_test::kControlIid;
+using torvane_test::kDataEventId;
+using torvane_test::kDirectIOEventId;
+using torvane_test::kEventsIid;
+using torvane_test::kStatusUpdateEventId;
 
 // The text in EXCEPINFO::bstrSource of every injected failure.
 inline constexpr wchar_t kExceptionSource[] = L"FakeCashChanger";
@@ -74,7 +67,7 @@ class FakeCashChanger final : public IDispatch {
   FakeCashChanger(const FakeCashChanger&) = delete;
   FakeCashChanger& operator=(const FakeCashChanger&) = delete;
 
-  // IUnknown. Answers IUnknown, IDispatch, kCashChangerIid and kCashChanger15Iid with this object,
+  // IUnknown. Answers IUnknown, IDispatch, kControlIid and kControl15Iid with this object,
   // IConnectionPointContainer with a new tear-off, and after AnswerRunnable IRunnableObject with a
   // new tear-off, unless refused by RefuseInterface.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -138,7 +131,7 @@ class FakeCashChanger final : public IDispatch {
   // The calls of IRunnableObject::Run.
   size_t RunCalls() const;
 
-  // The connection point for kCashChangerEventsIid. Each Fail... makes that call return `hr`
+  // The connection point for kEventsIid. Each Fail... makes that call return `hr`
   // (without effect) from now on; S_OK removes the failure.
   void FailFindConnectionPoint(HRESULT hr);
   void FailAdvise(HRESULT hr);
@@ -234,7 +227,7 @@ class FakeCashChanger final : public IDispatch {
   std::unique_ptr<FakeState> state_;
 };
 
-// Registers a class object for kCashChangerClsid in the current apartment
+// Registers a class object for kControlClsid in the current apartment
 // (CoRegisterClassObject with CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE) for its lifetime; have one
 // alive at a time. Fakes obtained from it live at least as long as the registration.
 class FakeControlRegistration {

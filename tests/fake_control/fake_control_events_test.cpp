@@ -37,14 +37,14 @@ class TestSink final : public IDispatch {
     *object = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      queried_.push_back(iid == kCashChangerEventsIid ? "events"
+      queried_.push_back(iid == kEventsIid ? "events"
                          : iid == IID_IDispatch       ? "IDispatch"
                          : iid == IID_IUnknown        ? "IUnknown"
                                                       : "other");
     }
     bool answered = iid == IID_IUnknown ||
                     (iid == IID_IDispatch && answers_ != Answers::kNothing) ||
-                    (iid == kCashChangerEventsIid && answers_ == Answers::kEventsInterface);
+                    (iid == kEventsIid && answers_ == Answers::kEventsInterface);
     if (!answered) return E_NOINTERFACE;
     AddRef();
     *object = static_cast<IDispatch*>(this);
@@ -148,7 +148,7 @@ Ref<IConnectionPoint> PointOf(IUnknown* control) {
   Ref<IConnectionPoint> point;
   Ref<IConnectionPointContainer> container = ContainerOf(control);
   if (container) {
-    EXPECT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kCashChangerEventsIid, point.Out())));
+    EXPECT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kEventsIid, point.Out())));
   }
   return point;
 }
@@ -162,9 +162,9 @@ TEST(FakeControlConnectionPoint, FindsOnlyTheEventsConnectionPoint) {
     HRESULT hr;
   };
   const Case cases[] = {
-      {"events dispinterface", &kCashChangerEventsIid, S_OK},
+      {"events dispinterface", &kEventsIid, S_OK},
       {"IDispatch", &IID_IDispatch, CONNECT_E_NOCONNECTION},
-      {"dual interface", &kCashChangerIid, CONNECT_E_NOCONNECTION},
+      {"dual interface", &kControlIid, CONNECT_E_NOCONNECTION},
       {"IPropertyNotifySink", &IID_IPropertyNotifySink, CONNECT_E_NOCONNECTION},
       {"IID_NULL", &IID_NULL, CONNECT_E_NOCONNECTION},
   };
@@ -186,7 +186,7 @@ TEST(FakeControlConnectionPoint, NamesItsInterfaceAndItsContainer) {
   ASSERT_TRUE(point);
   IID iid = IID_NULL;
   EXPECT_EQ(Hex(S_OK), Hex(point->GetConnectionInterface(&iid)));
-  EXPECT_TRUE(iid == kCashChangerEventsIid);
+  EXPECT_TRUE(iid == kEventsIid);
   Ref<IConnectionPointContainer> container;
   ASSERT_EQ(Hex(S_OK), Hex(point->GetConnectionPointContainer(container.Out())));
   Ref<IUnknown> identity;
@@ -308,11 +308,11 @@ TEST(FakeControlConnectionPoint, InjectedFailuresHaveNoEffectUntilCleared) {
       case Step::kFind: {
         fake->FailFindConnectionPoint(c.hr);
         IConnectionPoint* none = reinterpret_cast<IConnectionPoint*>(1);
-        EXPECT_EQ(Hex(c.hr), Hex(container->FindConnectionPoint(kCashChangerEventsIid, &none)));
+        EXPECT_EQ(Hex(c.hr), Hex(container->FindConnectionPoint(kEventsIid, &none)));
         EXPECT_EQ(nullptr, none);
         fake->FailFindConnectionPoint(S_OK);
         EXPECT_EQ(Hex(S_OK),
-                  Hex(container->FindConnectionPoint(kCashChangerEventsIid, point.Out())));
+                  Hex(container->FindConnectionPoint(kEventsIid, point.Out())));
         break;
       }
       case Step::kAdvise:
@@ -713,12 +713,12 @@ TEST(FakeControlReferences, CountsTheReferencesOthersHoldOnTheControlAndItsTearO
   Ref<FakeCashChanger> fake = NewFake();
   EXPECT_EQ(1u, fake->ExternalRefCount());
   Ref<IDispatch> dual;
-  ASSERT_EQ(Hex(S_OK), Hex(fake->QueryInterface(kCashChangerIid, dual.OutVoid())));
+  ASSERT_EQ(Hex(S_OK), Hex(fake->QueryInterface(kControlIid, dual.OutVoid())));
   EXPECT_EQ(2u, fake->ExternalRefCount());
   Ref<IConnectionPointContainer> container = ContainerOf(dual.Get());
   EXPECT_EQ(3u, fake->ExternalRefCount());
   Ref<IConnectionPoint> point;
-  ASSERT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kCashChangerEventsIid, point.Out())));
+  ASSERT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kEventsIid, point.Out())));
   EXPECT_EQ(4u, fake->ExternalRefCount());
   TestSink sink;
   DWORD cookie = 0;
@@ -747,11 +747,11 @@ TEST(FakeControlReferences, TheReleaseLogShowsWhichObjectWasReleasedWhen) {
     Ref<FakeCashChanger> fake = NewFake();
     IDispatch* dual = nullptr;
     ASSERT_EQ(Hex(S_OK),
-              Hex(fake->QueryInterface(kCashChangerIid, reinterpret_cast<void**>(&dual))));
+              Hex(fake->QueryInterface(kControlIid, reinterpret_cast<void**>(&dual))));
     IConnectionPointContainer* container = ContainerOf(dual).Detach();
     ASSERT_NE(nullptr, container);
     IConnectionPoint* point = nullptr;
-    ASSERT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kCashChangerEventsIid, &point)));
+    ASSERT_EQ(Hex(S_OK), Hex(container->FindConnectionPoint(kEventsIid, &point)));
     fake->ClearReleaseLog();
     for (const std::string& object : c.order) {
       if (object == "control") dual->Release();

@@ -65,7 +65,7 @@ TEST(FakeControlCreation, RefusingRegistrationFailsCreationWithItsHresult) {
                                          c.refusal);
     IUnknown* unknown = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(Hex(c.refusal),
-              Hex(::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
+              Hex(::CoCreateInstance(kControlClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
                                      reinterpret_cast<void**>(&unknown))));
     EXPECT_EQ(nullptr, unknown);
     EXPECT_EQ(0u, registration.CreatedCount());
@@ -92,10 +92,10 @@ TEST(FakeControlCreation, AnswersTheControlsInterfacesOnly) {
   const Case cases[] = {
       {"IUnknown", &IID_IUnknown, S_OK},
       {"IDispatch", &IID_IDispatch, S_OK},
-      {"dual interface", &kCashChangerIid, S_OK},
-      {"members' dual interface", &kCashChanger15Iid, S_OK},
+      {"dual interface", &kControlIid, S_OK},
+      {"members' dual interface", &kControl15Iid, S_OK},
       {"IConnectionPointContainer", &IID_IConnectionPointContainer, S_OK},
-      {"events dispinterface", &kCashChangerEventsIid, E_NOINTERFACE},
+      {"events dispinterface", &kEventsIid, E_NOINTERFACE},
       {"IConnectionPoint", &IID_IConnectionPoint, E_NOINTERFACE},
       {"IRunnableObject", &IID_IRunnableObject, E_NOINTERFACE},
       {"IProvideClassInfo", &IID_IProvideClassInfo, E_NOINTERFACE},
@@ -125,12 +125,12 @@ TEST(FakeControlCreation, RefusedInterfacesAreNotAnswered) {
     HRESULT plugin_creation;  // what creating it as the plugin does gives
   };
   const Case cases[] = {
-      {"dual interface", &kCashChangerIid, E_NOINTERFACE},
-      {"members' dual interface", &kCashChanger15Iid, S_OK},
+      {"dual interface", &kControlIid, E_NOINTERFACE},
+      {"members' dual interface", &kControl15Iid, S_OK},
       {"IDispatch", &IID_IDispatch, S_OK},
       {"IConnectionPointContainer", &IID_IConnectionPointContainer, S_OK},
   };
-  const IID* answered[] = {&IID_IUnknown, &IID_IDispatch, &kCashChangerIid, &kCashChanger15Iid,
+  const IID* answered[] = {&IID_IUnknown, &IID_IDispatch, &kControlIid, &kControl15Iid,
                            &IID_IConnectionPointContainer};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -86,11 +86,11 @@ inline Ref<FakeCashChanger> NewFake() { return Ref<FakeCashChanger>::Adopt(new F
 inline HRESULT CreateAsPlugin(Ref<IDispatch>* control) {
   Ref<IUnknown> unknown;
   HRESULT hr =
-      ::CoCreateInstance(kCashChangerClsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.OutVoid());
+      ::CoCreateInstance(kControlClsid, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.OutVoid());
   if (FAILED(hr)) return hr;
   hr = ::OleRun(unknown.Get());
   if (FAILED(hr)) return hr;
-  return unknown->QueryInterface(kCashChangerIid, control->OutVoid());
+  return unknown->QueryInterface(kControlIid, control->OutVoid());
 }
 
 }  // namespace fake

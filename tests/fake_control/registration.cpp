@@ -75,7 +75,7 @@ FakeControlRegistration::FakeControlRegistration(Mode mode, HRESULT refusal)
   state_->mode = mode;
   state_->refusal = refusal;
   factory_ = new ControlFactory(state_);
-  HRESULT hr = ::CoRegisterClassObject(kCashChangerClsid, factory_, CLSCTX_INPROC_SERVER,
+  HRESULT hr = ::CoRegisterClassObject(kControlClsid, factory_, CLSCTX_INPROC_SERVER,
                                        REGCLS_MULTIPLEUSE, &cookie_);
   if (FAILED(hr)) {
     cookie_ = 0;

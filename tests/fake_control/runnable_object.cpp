@@ -36,7 +36,7 @@ class RunnableTearOff final : public TearOff<IRunnableObject> {
 
   HRESULT STDMETHODCALLTYPE GetRunningClass(CLSID* clsid) override {
     if (clsid == nullptr) return E_POINTER;
-    *clsid = kCashChangerClsid;
+    *clsid = kControlClsid;
     return S_OK;
   }
 

@@ -367,7 +367,7 @@ MethodReply Expected(const Case& c) {
 
 class Sweep {
  public:
-  Sweep(DeviceSession& session, TraceFile& trace, Figures& figures)
+  Sweep(DeviceSession& session, run_support::TraceFile& trace, Figures& figures)
       : session_(session), trace_(trace, figures), figures_(figures) {}
 
   void Run(const Case& c) {
@@ -459,13 +459,13 @@ class Sweep {
 };
 
 TEST(FaultSweep, EveryFailureOfEveryMemberGetsItsOneReplyAndTheDeviceStaysUsable) {
-  const RunOptions options = ReadRunOptions(1);
+  const run_support::RunOptions options = run_support::ReadRunOptions(1);
   Figures figures("fault_sweep", options);
   const std::vector<MethodRow> rows = Methods();
   std::vector<Case> cases = Cases(rows);
-  Seeded random(options.seed);
+  run_support::Random random(options.seed);
   {
-    TraceFile trace(L"fault_sweep.trace");
+    run_support::TraceFile trace(L"fault_sweep.trace");
     Watchdog watchdog("the fault sweep", 900, trace.console());
     DeviceSession session;
     figures.Check(session.ready(), "the simulator or the plugin did not start");

@@ -72,7 +72,7 @@ struct LiveEngine {
 
 class Lifecycles {
  public:
-  Lifecycles(const Path& path, Figures& figures, Seeded& random, TraceWatch& watch)
+  Lifecycles(const Path& path, Figures& figures, run_support::Random& random, TraceWatch& watch)
       : path_(path), figures_(figures), random_(random), watch_(watch) {}
 
   void Step(uint64_t step) {
@@ -183,7 +183,7 @@ class Lifecycles {
 
   const Path& path_;
   Figures& figures_;
-  Seeded& random_;
+  run_support::Random& random_;
   TraceWatch& watch_;
   std::vector<std::unique_ptr<LiveEngine>> engines_;
   int holder_ = -1;
@@ -196,12 +196,12 @@ class Lifecycles {
   uint64_t fired_ = 0;
 };
 
-void RunLifecycles(const Path& path, const RunOptions& options) {
+void RunLifecycles(const Path& path, const run_support::RunOptions& options) {
   Figures figures(std::string("engine_lifecycles path=") + path.name, options);
-  Seeded random(options.seed);
+  run_support::Random random(options.seed);
   const size_t sends_before = EngineDriverSendsAfterShutdown();
   {
-    TraceFile trace(L"engine_lifecycles.trace");
+    run_support::TraceFile trace(L"engine_lifecycles.trace");
     Watchdog watchdog(std::string("the engine lifecycles on the ") + path.name + " path", 500,
                       trace.console());
     TraceWatch watch(trace, figures);
@@ -238,7 +238,7 @@ void RunLifecycles(const Path& path, const RunOptions& options) {
 }
 
 TEST(EngineLifecycles, NothingSentToADestroyedEngineWhileEventsFireOnEachPath) {
-  const RunOptions options = ReadRunOptions(kSteps);
+  const run_support::RunOptions options = run_support::ReadRunOptions(kSteps);
   for (const Path& path : kPaths) RunLifecycles(path, options);
 }
 

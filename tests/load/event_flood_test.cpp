@@ -44,10 +44,10 @@ int64_t Fired(DeviceSession& session) {
 }
 
 TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
-  const RunOptions options = ReadRunOptions(kFloodSeconds);
+  const run_support::RunOptions options = run_support::ReadRunOptions(kFloodSeconds);
   Figures figures("event_flood path=posted", options);
   {
-    TraceFile trace(L"event_flood.trace");
+    run_support::TraceFile trace(L"event_flood.trace");
     Watchdog watchdog("the event flood", static_cast<int>(options.count) + 120, trace.console());
     TraceWatch watch(trace, figures);
     DeviceSession session(CASH_CHANGER_SIM_WORKER_EVENTS);

@@ -77,12 +77,12 @@ int64_t BurstFired(const nlohmann::json& answer) {
   return answer.contains("fired") ? answer["fired"].get<int64_t>() : -1;
 }
 
-void RunStorm(const Path& path, const RunOptions& options) {
+void RunStorm(const Path& path, const run_support::RunOptions& options) {
   Figures figures(std::string("event_storm path=") + path.name, options);
-  Seeded random(options.seed);
+  run_support::Random random(options.seed);
   const std::vector<StormCall> calls = StormCalls();
   {
-    TraceFile trace(L"event_storm.trace");
+    run_support::TraceFile trace(L"event_storm.trace");
     Watchdog watchdog(std::string("the event storm on the ") + path.name + " path", 500,
                       trace.console());
     TraceWatch watch(trace, figures);
@@ -166,7 +166,7 @@ void RunStorm(const Path& path, const RunOptions& options) {
 }
 
 TEST(EventStorm, EventsInOrderNoneAfterRemovalMemoryFlatOnEachPath) {
-  const RunOptions options = ReadRunOptions(kStormEvents);
+  const run_support::RunOptions options = run_support::ReadRunOptions(kStormEvents);
   for (const Path& path : kPaths) RunStorm(path, options);
 }
 

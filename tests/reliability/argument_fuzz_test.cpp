@@ -12,7 +12,7 @@
 #include "delivery_checks.h"
 #include "fuzz_session.h"
 #include "random_calls.h"
-#include "random_source.h"
+#include "random.h"
 #include "run_options.h"
 #include "run_record.h"
 #include "trace_file.h"
@@ -24,15 +24,15 @@ constexpr uint64_t kDefaultCalls = 20000;
 constexpr uint64_t kCheckEvery = 1000;
 
 TEST(ArgumentFuzz, EveryCallGetsOneReplyOfItsFormAndThePluginKeepsAnswering) {
-  const RunOptions options = ReadRunOptions(kDefaultCalls);
+  const run_support::RunOptions options = run_support::ReadRunOptions(kDefaultCalls);
   RunRecord record("argument_fuzz", options);
   record.SetCases(options.count);
-  Random random(options.seed);
+  run_support::Random random(options.seed);
   {
-    TraceFile trace(L"reliability_argument_fuzz.trace");
-    WriteConsoleLine(trace.console(), "[reliability] argument_fuzz seed=" +
-                                          std::to_string(options.seed) +
-                                          " calls=" + std::to_string(options.count));
+    run_support::TraceFile trace(L"reliability_argument_fuzz.trace");
+    run_support::WriteConsoleLine(
+        trace.console(), "[reliability] argument_fuzz seed=" + std::to_string(options.seed) +
+                             " calls=" + std::to_string(options.count));
     CrashReport crash("argument_fuzz", options.seed, trace.console());
     FuzzSession session(trace);
     RandomCalls calls(random, session, trace, record, /*huge_strings=*/true);

@@ -36,7 +36,7 @@
 #include "fuzz_session.h"
 #include "private_memory.h"
 #include "random_calls.h"
-#include "random_source.h"
+#include "random.h"
 #include "run_options.h"
 #include "run_record.h"
 #include "trace_file.h"
@@ -163,15 +163,15 @@ Growth RunCalls(RandomCalls& calls, FuzzSession& session, uint64_t count, RunRec
 // loaded into the same engine and called once after each step; then the references checked.
 Growth RunLeakCheck(const std::string& run, const std::wstring& trace_path, bool leaking_plugin) {
   TurnOffBstrCache();
-  const RunOptions options = ReadRunOptions(kDefaultCalls);
+  const run_support::RunOptions options = run_support::ReadRunOptions(kDefaultCalls);
   RunRecord record(run, options);
-  Random random(options.seed);
+  run_support::Random random(options.seed);
   Growth growth;
   {
-    TraceFile trace(trace_path);
-    WriteConsoleLine(trace.console(), "[reliability] " + run + " seed=" +
-                                          std::to_string(options.seed) +
-                                          " calls=" + std::to_string(options.count));
+    run_support::TraceFile trace(trace_path);
+    run_support::WriteConsoleLine(trace.console(), "[reliability] " + run +
+                                                       " seed=" + std::to_string(options.seed) +
+                                                       " calls=" + std::to_string(options.count));
     CrashReport crash(run.c_str(), options.seed, trace.console());
     FuzzSession session(trace);
     std::function<void()> besides;

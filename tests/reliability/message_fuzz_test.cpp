@@ -31,7 +31,7 @@
 #include "guarded_buffer.h"
 #include "message_mutator.h"
 #include "plugin_methods.h"
-#include "random_source.h"
+#include "random.h"
 #include "run_options.h"
 #include "run_record.h"
 #include "trace_file.h"
@@ -157,19 +157,20 @@ class MessageRun {
 };
 
 TEST(MessageFuzz, MalformedMessagesGetTheWrappersAnswerAndNoReadLeavesTheMessage) {
-  const RunOptions options = ReadRunOptions(kDefaultMessages);
+  const run_support::RunOptions options = run_support::ReadRunOptions(kDefaultMessages);
   RunRecord record("message_fuzz", options);
   record.SetCases(options.count);
-  Random random(options.seed);
+  run_support::Random random(options.seed);
   ValueGenerator values(random, /*huge_strings=*/false);
   ControlScripter scripter(random);
   MessageMutator mutator(random);
   GuardedBuffer buffer(kLargestMessage);
   {
-    TraceFile trace(L"reliability_message_fuzz.trace");
+    run_support::TraceFile trace(L"reliability_message_fuzz.trace");
     const HANDLE console = trace.console();
-    WriteConsoleLine(console, "[reliability] message_fuzz seed=" + std::to_string(options.seed) +
-                                  " messages=" + std::to_string(options.count));
+    run_support::WriteConsoleLine(
+        console, "[reliability] message_fuzz seed=" + std::to_string(options.seed) +
+                     " messages=" + std::to_string(options.count));
     CrashReport crash("message_fuzz", options.seed, console, &buffer);
     FuzzSession session(trace, 2);
     MessageRun run(record, session);

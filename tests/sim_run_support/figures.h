@@ -13,39 +13,30 @@
 #include <utility>
 #include <vector>
 
+#include "run_figures.h"
 #include "run_options.h"
 
 namespace sim_run {
 
-class Figures {
+class Figures : public run_support::RunFigures {
  public:
-  Figures(std::string run, const RunOptions& options);
+  Figures(std::string run, const run_support::RunOptions& options);
 
   void Fail(const std::string& what);
   // A failure when `ok` is false; returns `ok`.
   bool Check(bool ok, const std::string& what);
-  void SetCases(uint64_t cases) { cases_ = cases; }
   // A figure, in the order first set; setting it again replaces its value.
   void Set(const std::string& name, const std::string& value);
   void Set(const std::string& name, uint64_t value) { Set(name, std::to_string(value)); }
   void Add(const std::string& name, uint64_t amount);
 
-  uint64_t failures() const { return failures_; }
-  uint64_t seed() const { return seed_; }
-  double Seconds() const;
-
+  // The head, then the figures in the order first set.
   std::string Line() const;
   // Writes the line to `console` and hands the kept failures to GoogleTest.
   void Report(HANDLE console = INVALID_HANDLE_VALUE) const;
 
  private:
-  std::string run_;
-  uint64_t seed_;
-  uint64_t cases_ = 0;
-  uint64_t failures_ = 0;
-  std::vector<std::string> kept_;
   std::vector<std::pair<std::string, std::string>> figures_;
-  LARGE_INTEGER start_ = {};
 };
 
 // A memory size as a whole number of KiB, for a figures line.

@@ -341,7 +341,7 @@ TEST(Destruction, LeavesTheSinkToTheControlWhenUnadviseFails) {
       control.QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)),
       S_OK);
   IConnectionPoint* point = nullptr;
-  ASSERT_EQ(container->FindConnectionPoint(fake::kCashChangerEventsIid, &point), S_OK);
+  ASSERT_EQ(container->FindConnectionPoint(fake::kEventsIid, &point), S_OK);
   EXPECT_EQ(point->Unadvise(cookies[0]), S_OK);
   point->Release();
   container->Release();

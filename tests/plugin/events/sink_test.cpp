@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "control_identities.h"
 #include "device/cash_changer_events.h"
 #include "event_test_support.h"
 #include "stream_capture.h"
@@ -163,8 +164,7 @@ TEST(SinkQueryInterface, RefusesOtherInterfacesAndClearsTheOutPointer) {
       {"IConnectionPoint", IID_IConnectionPoint},
       {"IClassFactory", IID_IClassFactory},
       {"IPersist", IID_IPersist},
-      {"the control's dual interface",
-       {0xCCB95031, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}}},
+      {"the control's dual interface", kControlIid},
       {"IID_NULL", IID_NULL},
   };
   for (const auto& c : cases) {

@@ -140,7 +140,7 @@ TEST(ControlCreation, CreatesTheRegisteredControlOrGivesAnEmptyOne) {
   {
     SCOPED_TRACE("dual interface refused");
     fake::FakeControlRegistration registration;
-    registration.Next().RefuseInterface(fake::kCashChangerIid);
+    registration.Next().RefuseInterface(fake::kControlIid);
     EXPECT_FALSE(static_cast<bool>(CashChangerControl::Create()));
     ASSERT_EQ(registration.CreatedCount(), 1u);
     // The IUnknown it was created as is released: only the registration holds it.

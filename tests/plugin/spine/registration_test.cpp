@@ -173,7 +173,7 @@ TEST(Registration, WithoutAControlThePluginIsRegisteredAndAnswersNotInitialized)
        [](fake::FakeCashChanger& fake) { fake.AnswerRunnable(CO_E_SERVER_EXEC_FAILURE); },
        "OleRun", CO_E_SERVER_EXEC_FAILURE},
       {"dual interface refused", ControlSetup::kFake,
-       [](fake::FakeCashChanger& fake) { fake.RefuseInterface(fake::kCashChangerIid); },
+       [](fake::FakeCashChanger& fake) { fake.RefuseInterface(fake::kControlIid); },
        "QueryInterface", E_NOINTERFACE},
   };
   for (const Case& c : cases) {

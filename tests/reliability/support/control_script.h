@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fake_cash_changer.h"
-#include "random_source.h"
+#include "random.h"
 
 namespace reliability {
 
@@ -47,7 +47,7 @@ class ControlScripter {
   // With `refused_unadvise` false, no action makes the control refuse Unadvise: a control that
   // refuses it keeps its reference on the plugin's event sink, as a connection point must, and so
   // keeps the sink's memory, which a run that measures the plugin's memory leaves out.
-  explicit ControlScripter(Random& random, bool refused_unadvise = true)
+  explicit ControlScripter(run_support::Random& random, bool refused_unadvise = true)
       : random_(random), refused_unadvise_(refused_unadvise) {}
 
   // The changes before the next call: none most of the time, a few about once in six calls.
@@ -66,7 +66,7 @@ class ControlScripter {
   std::wstring DeviceText();
   ScriptAction OneAction();
 
-  Random& random_;
+  run_support::Random& random_;
   bool refused_unadvise_;
 };
 

@@ -33,7 +33,7 @@ class FuzzSession {
  public:
   // `engines` engines, each with the plugin loaded and registered; the n-th engine's plugin has
   // the n-th fake. Fails the current test when a plugin does not load or gets no fake.
-  FuzzSession(TraceFile& trace, size_t engines = 1);
+  FuzzSession(run_support::TraceFile& trace, size_t engines = 1);
   ~FuzzSession();
 
   FuzzSession(const FuzzSession&) = delete;
@@ -57,7 +57,7 @@ class FuzzSession {
   void DestroyPlugin(size_t i);
 
  private:
-  TraceFile& trace_;
+  run_support::TraceFile& trace_;
   std::unique_ptr<fake::FakeControlRegistration> registration_;
   std::vector<std::unique_ptr<engine_driver::AppEngine>> engines_;
 };

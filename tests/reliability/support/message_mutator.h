@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "random_source.h"
+#include "random.h"
 
 namespace reliability {
 
@@ -34,7 +34,7 @@ struct MutatedMessage {
 
 class MessageMutator {
  public:
-  explicit MessageMutator(Random& random) : random_(random) {}
+  explicit MessageMutator(run_support::Random& random) : random_(random) {}
 
   // One malformed message from `call`, the bytes of a valid method call as the C++ codec writes it.
   MutatedMessage Mutate(const std::vector<uint8_t>& call);
@@ -42,7 +42,7 @@ class MessageMutator {
  private:
   std::vector<uint8_t> RandomBytes(size_t length);
 
-  Random& random_;
+  run_support::Random& random_;
 };
 
 }  // namespace reliability

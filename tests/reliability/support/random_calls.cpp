@@ -8,8 +8,9 @@ namespace reliability {
 using engine_driver::MethodReply;
 using flutter::EncodableValue;
 
-RandomCalls::RandomCalls(Random& random, FuzzSession& session, TraceFile& trace, RunRecord& record,
-                         bool huge_strings, bool refused_unadvise)
+RandomCalls::RandomCalls(run_support::Random& random, FuzzSession& session,
+                         run_support::TraceFile& trace, RunRecord& record, bool huge_strings,
+                         bool refused_unadvise)
     : values_(random, huge_strings),
       scripter_(random, refused_unadvise),
       session_(session),

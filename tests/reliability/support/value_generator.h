@@ -13,14 +13,15 @@
 #include <string>
 
 #include "plugin_methods.h"
-#include "random_source.h"
+#include "random.h"
 
 namespace reliability {
 
 class ValueGenerator {
  public:
   // `huge_strings`: whether a string is now and then 1 MiB or more.
-  ValueGenerator(Random& random, bool huge_strings) : random_(random), huge_(huge_strings) {}
+  ValueGenerator(run_support::Random& random, bool huge_strings)
+      : random_(random), huge_(huge_strings) {}
 
   // Any value, with lists and maps nested up to `depth` levels.
   flutter::EncodableValue Any(int depth);
@@ -54,7 +55,7 @@ class ValueGenerator {
   flutter::EncodableValue Key();
   flutter::EncodableValue RightValue(ArgumentKind kind);
 
-  Random& random_;
+  run_support::Random& random_;
   bool huge_;
 };
 

@@ -7,14 +7,14 @@
 //
 // GoogleTest's own output also goes to the file while it exists: a test collects its failures and
 // reports them once the TraceFile is gone.
-#ifndef TORVANE_TESTS_RELIABILITY_SUPPORT_TRACE_FILE_H_
-#define TORVANE_TESTS_RELIABILITY_SUPPORT_TRACE_FILE_H_
+#ifndef TORVANE_TESTS_RUN_SUPPORT_TRACE_FILE_H_
+#define TORVANE_TESTS_RUN_SUPPORT_TRACE_FILE_H_
 
 #include <windows.h>
 
 #include <string>
 
-namespace reliability {
+namespace run_support {
 
 class TraceFile {
  public:
@@ -48,6 +48,6 @@ class TraceFile {
 // none), at once.
 void WriteConsoleLine(HANDLE console, const std::string& line);
 
-}  // namespace reliability
+}  // namespace run_support
 
-#endif  // TORVANE_TESTS_RELIABILITY_SUPPORT_TRACE_FILE_H_
+#endif  // TORVANE_TESTS_RUN_SUPPORT_TRACE_FILE_H_

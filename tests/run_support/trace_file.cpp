@@ -8,7 +8,7 @@
 #include <iostream>
 #include <stdexcept>
 
-namespace sim_run {
+namespace run_support {
 namespace {
 
 void FlushAll() {
@@ -18,11 +18,19 @@ void FlushAll() {
   std::fflush(stderr);
 }
 
+// `path` with this process's id before its extension: the same program run twice at once (in two
+// code pages, say) writes two files.
+std::wstring OwnPath(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  const size_t at = dot == std::wstring::npos ? path.size() : dot;
+  return path.substr(0, at) + L"." + std::to_wstring(::GetCurrentProcessId()) + path.substr(at);
+}
+
 }  // namespace
 
-TraceFile::TraceFile(const std::wstring& path) : path_(path) {
+TraceFile::TraceFile(const std::wstring& path) : path_(OwnPath(path)) {
   FlushAll();
-  // Appending, so that the two descriptors share the file without writing over each other.
+  // Appending: the two descriptors share the file without writing over each other.
   const int file = _wopen(path_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_APPEND | _O_BINARY,
                           _S_IREAD | _S_IWRITE);
   if (file < 0) throw std::runtime_error("cannot make the trace file");
@@ -49,6 +57,7 @@ TraceFile::~TraceFile() {
     _dup2(saved_err_, 2);
     _close(saved_err_);
   }
+  ::DeleteFileW(path_.c_str());
 }
 
 std::string TraceFile::TakeNew() {
@@ -79,4 +88,4 @@ void WriteConsoleLine(HANDLE console, const std::string& line) {
   ::WriteFile(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-}  // namespace sim_run
+}  // namespace run_support

@@ -1,15 +1,17 @@
-// Random: the one source of randomness of the reliability tests, a xoshiro256** generator seeded
-// through splitmix64. The same seed gives the same sequence on every machine and toolchain, so a
-// failing run is replayed exactly with its seed.
-#ifndef TORVANE_TESTS_RELIABILITY_SUPPORT_RANDOM_SOURCE_H_
-#define TORVANE_TESTS_RELIABILITY_SUPPORT_RANDOM_SOURCE_H_
+// Random: the one source of randomness of the seeded tests (the fuzzers, the leak check, the fault
+// sweep and the load tests), a xoshiro256** generator seeded through splitmix64. The same seed
+// gives the same sequence on every machine and toolchain, so a failing run is replayed exactly
+// with its seed.
+#ifndef TORVANE_TESTS_RUN_SUPPORT_RANDOM_H_
+#define TORVANE_TESTS_RUN_SUPPORT_RANDOM_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
-namespace reliability {
+namespace run_support {
 
 class Random {
  public:
@@ -54,6 +56,11 @@ class Random {
   T Pick(std::initializer_list<T> items) {
     return items.begin()[Index(items.size())];
   }
+  // The same items in an order the seed gives.
+  template <typename T>
+  void Shuffle(std::vector<T>& items) {
+    for (size_t i = items.size(); i > 1; --i) std::swap(items[i - 1], items[Index(i)]);
+  }
 
  private:
   static uint64_t Rotate(uint64_t value, int bits) {
@@ -63,6 +70,6 @@ class Random {
   uint64_t state_[4];
 };
 
-}  // namespace reliability
+}  // namespace run_support
 
-#endif  // TORVANE_TESTS_RELIABILITY_SUPPORT_RANDOM_SOURCE_H_
+#endif  // TORVANE_TESTS_RUN_SUPPORT_RANDOM_H_
