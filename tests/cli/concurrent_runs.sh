@@ -27,7 +27,14 @@ for _ in $(seq 1 600); do
   kill -0 "$long" 2>/dev/null || break
   sleep 0.05
 done
-[ -s "$work/long.out" ] || fail "the long run wrote nothing: $(tail -5 "$work/long.err")"
+if [ ! -s "$work/long.out" ]; then
+  ended="still running"
+  if ! kill -0 "$long" 2>/dev/null; then
+    wait "$long"
+    ended="ended with $?"
+  fi
+  fail "the long run wrote nothing ($ended): $(tail -5 "$work/long.err")"
+fi
 
 "$root/scripts/torvane" --json --no-device "$work/short.txt" >"$work/short.out" 2>"$work/short.err"
 short_status=$?
