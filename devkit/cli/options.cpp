@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "process_id_text.h"
+
 namespace torvane_cli {
 namespace {
 
@@ -16,19 +18,6 @@ std::string Narrow(const std::wstring& wide) {
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size,
                         nullptr, nullptr);
   return text;
-}
-
-// A process id of --pid: decimal digits, 1 to 4294967295.
-bool ParseProcessId(const std::wstring& text, unsigned long* process_id) {
-  if (text.empty() || text.size() > 10) return false;
-  unsigned long long value = 0;
-  for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return false;
-    value = value * 10 + static_cast<unsigned long long>(c - L'0');
-  }
-  if (value == 0 || value > 0xFFFFFFFFull) return false;
-  *process_id = static_cast<unsigned long>(value);
-  return true;
 }
 
 // The arguments after "sim": options anywhere (until "--"), the rest the action's words.
@@ -58,7 +47,7 @@ ParsedOptions ParseRemoteSim(const std::vector<std::wstring>& arguments) {
         } else {
           value = argument.substr(6);
         }
-        if (!ParseProcessId(value, &remote.process_id)) {
+        if (!sim_pipe::ParseProcessId(value, &remote.process_id)) {
           parsed.error = "--pid needs a process id (a decimal number from 1), got \"" +
                          Narrow(value) + "\"";
           return parsed;
