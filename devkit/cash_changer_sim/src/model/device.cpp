@@ -118,6 +118,20 @@ long Device::Check(InstanceId id, const Instance& instance, Need need) const {
   return kSuccess;
 }
 
+Device::Instance* Device::Caller(InstanceId id, Need need, long* refusal) {
+  Instance* instance = Find(id);
+  if (instance == nullptr) {
+    *refusal = kIllegal;
+    return nullptr;
+  }
+  const long state = Check(id, *instance, need);
+  if (state != kSuccess) {
+    *refusal = Finish(*instance, state);
+    return nullptr;
+  }
+  return instance;
+}
+
 long Device::Finish(Instance& instance, long code, long extended) {
   instance.result_code = code;
   instance.result_code_extended = code == kExtended ? extended : 0;
@@ -214,10 +228,9 @@ long Device::ReleaseDevice(InstanceId id) {
 
 long Device::CheckHealth(InstanceId id, long level) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
+  long refusal = kSuccess;
+  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  if (instance == nullptr) return refusal;
   if (level < kHealthInternal || level > kHealthInteractive) return Finish(*instance, kIllegal);
   std::string text = std::string(HealthKind(level)) + " HCheck: ";
   if (jammed_) {
@@ -238,10 +251,9 @@ long Device::CheckHealth(InstanceId id, long level) {
 
 long Device::ClearInput(InstanceId id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kClaim);
-  if (state != kSuccess) return Finish(*instance, state);
+  long refusal = kSuccess;
+  Instance* instance = Caller(id, Need::kClaim, &refusal);
+  if (instance == nullptr) return refusal;
   auto& events = instance->events;
   events.erase(std::remove_if(events.begin(), events.end(),
                               [](const Event& event) { return event.kind == Event::Kind::kData; }),

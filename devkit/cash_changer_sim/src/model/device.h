@@ -223,6 +223,9 @@ class Device {
   Instance* Holder();
   // kSuccess, or the state error for a call that needs `need`.
   long Check(InstanceId id, const Instance& instance, Need need) const;
+  // The instance `id` when it may make a call that needs `need`; else null, with the call's result
+  // in *refusal: kIllegal for an instance that is gone, else Check's error, recorded on it.
+  Instance* Caller(InstanceId id, Need need, long* refusal);
   static long Finish(Instance& instance, long code, long extended = 0);
 
   void QueueEvent(const Event& event);

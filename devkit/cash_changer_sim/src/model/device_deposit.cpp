@@ -76,10 +76,9 @@ long Device::BeginDeposit(InstanceId id) {
 
 long Device::FixDeposit(InstanceId id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
+  long refusal = kSuccess;
+  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  if (instance == nullptr) return refusal;
   if (jammed_) return Finish(*instance, kFailure);
   if (deposit_status_ != kDepositStart) return Finish(*instance, kIllegal);
   CountAllWaiting();
@@ -90,10 +89,9 @@ long Device::FixDeposit(InstanceId id) {
 
 long Device::EndDeposit(InstanceId id, long success) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
+  long refusal = kSuccess;
+  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  if (instance == nullptr) return refusal;
   if (jammed_) return Finish(*instance, kFailure);
   if (deposit_status_ != kDepositCount) return Finish(*instance, kIllegal);
   if (success != kDepositChange && success != kDepositNoChange && success != kDepositRepay) {
@@ -115,10 +113,9 @@ long Device::EndDeposit(InstanceId id, long success) {
 
 long Device::PauseDeposit(InstanceId id, long control) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
+  long refusal = kSuccess;
+  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  if (instance == nullptr) return refusal;
   if (jammed_) return Finish(*instance, kFailure);
   if (deposit_status_ != kDepositStart) return Finish(*instance, kIllegal);
   if (control == kDepositPause && !paused_) {
