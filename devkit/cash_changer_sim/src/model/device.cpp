@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "model/ascii_case.h"
 #include "model/opos_codes.h"
 
 namespace cash_changer_sim {
@@ -13,19 +14,6 @@ namespace {
 
 constexpr char kClosedText[] = "[Error]";
 constexpr size_t kMaxDeviceNameLength = 256;
-
-bool SameNameIgnoringCase(const std::string& a, const char* b) {
-  const std::string other(b);
-  if (a.size() != other.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = other[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 PropertyValue ClosedValue(ValueType type) {
   switch (type) {
@@ -158,7 +146,7 @@ long Device::Open(InstanceId id, const std::string& device_name) {
     return Finish(*instance, kIllegal);
   }
   if (device_name.empty() || device_name.size() >= kMaxDeviceNameLength ||
-      !SameNameIgnoringCase(device_name, kDeviceName)) {
+      !SameIgnoringCase(device_name, kDeviceName)) {
     instance->open_result = kOpenBadName;
     return Finish(*instance, kNoExist);
   }
