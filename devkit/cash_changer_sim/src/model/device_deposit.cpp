@@ -74,13 +74,25 @@ long Device::BeginDeposit(InstanceId id) {
   return BeginDepositLocked(id, *instance);
 }
 
+Device::Instance* Device::DepositCaller(InstanceId id, long status, long* refusal) {
+  Instance* instance = Caller(id, Need::kEnable, refusal);
+  if (instance == nullptr) return nullptr;
+  if (jammed_) {
+    *refusal = Finish(*instance, kFailure);
+    return nullptr;
+  }
+  if (deposit_status_ != status) {
+    *refusal = Finish(*instance, kIllegal);
+    return nullptr;
+  }
+  return instance;
+}
+
 long Device::FixDeposit(InstanceId id) {
   std::lock_guard<std::mutex> lock(mutex_);
   long refusal = kSuccess;
-  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  Instance* instance = DepositCaller(id, kDepositStart, &refusal);
   if (instance == nullptr) return refusal;
-  if (jammed_) return Finish(*instance, kFailure);
-  if (deposit_status_ != kDepositStart) return Finish(*instance, kIllegal);
   CountAllWaiting();
   deposit_status_ = kDepositCount;
   paused_ = false;
@@ -90,10 +102,8 @@ long Device::FixDeposit(InstanceId id) {
 long Device::EndDeposit(InstanceId id, long success) {
   std::lock_guard<std::mutex> lock(mutex_);
   long refusal = kSuccess;
-  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  Instance* instance = DepositCaller(id, kDepositCount, &refusal);
   if (instance == nullptr) return refusal;
-  if (jammed_) return Finish(*instance, kFailure);
-  if (deposit_status_ != kDepositCount) return Finish(*instance, kIllegal);
   if (success != kDepositChange && success != kDepositNoChange && success != kDepositRepay) {
     return Finish(*instance, kIllegal);
   }
@@ -114,10 +124,8 @@ long Device::EndDeposit(InstanceId id, long success) {
 long Device::PauseDeposit(InstanceId id, long control) {
   std::lock_guard<std::mutex> lock(mutex_);
   long refusal = kSuccess;
-  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  Instance* instance = DepositCaller(id, kDepositStart, &refusal);
   if (instance == nullptr) return refusal;
-  if (jammed_) return Finish(*instance, kFailure);
-  if (deposit_status_ != kDepositStart) return Finish(*instance, kIllegal);
   if (control == kDepositPause && !paused_) {
     paused_ = true;
     return Finish(*instance, kSuccess);
