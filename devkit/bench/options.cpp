@@ -5,6 +5,8 @@
 
 #include <cwchar>
 
+#include "message_text.h"
+
 namespace torvane_bench {
 namespace {
 
@@ -14,15 +16,6 @@ bool ReadCount(const wchar_t* text, long* value) {
   if (end == text || *end != L'\0' || number < 1) return false;
   *value = number;
   return true;
-}
-
-std::string Utf8(const wchar_t* text) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string utf8(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(size - 1));
-  return utf8;
 }
 
 }  // namespace
@@ -43,7 +36,7 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error
     if (option == L"--traces") {
       options->traces = value;
     } else if (option == L"--machine") {
-      options->machine = Utf8(value);
+      options->machine = sim_pipe::Utf8Text(value);
     } else if (option == L"--calls" && ReadCount(value, &number)) {
       options->calls = number;
     } else if (option == L"--rounds" && ReadCount(value, &number) && number < 1000000) {

@@ -2,7 +2,7 @@
 #include "engine_api.h"
 
 #include "dll_functions.h"
-#include "module_path.h"
+#include "message_text.h"
 
 namespace torvane_cli {
 
@@ -26,7 +26,7 @@ bool LoadEngineApi(const std::wstring& path, EngineApi* api, std::string* error)
   FindFunction(module, "EngineDriverGetSentMessage", &found.get_sent_message, &missing);
   FindFunction(module, "EngineDriverPumpMessages", &found.pump_messages, &missing);
   if (!missing.empty()) {
-    *error = PathText(path) + " is not torvane's engine stand-in: it lacks " + missing +
+    *error = sim_pipe::Utf8Text(path) + " is not torvane's engine stand-in: it lacks " + missing +
              " (is it a Flutter app's own flutter_windows.dll?)";
     return false;
   }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "line_reader.h"
-#include "module_path.h"
+#include "message_text.h"
 #include "options.h"
 #include "output.h"
 #include "remote_sim.h"
@@ -79,7 +79,7 @@ int Run() {
   if (!options.script.empty()) {
     input = ::_wopen(options.script.c_str(), _O_RDONLY | _O_BINARY);
     if (input < 0) {
-      Complain("cannot read the script " + torvane_cli::PathText(options.script));
+      Complain("cannot read the script " + sim_pipe::Utf8Text(options.script));
       return kCouldNotStart;
     }
   } else {

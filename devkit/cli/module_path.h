@@ -10,12 +10,6 @@ namespace torvane_cli {
 // The full path of `file_name` in the folder of the running program.
 std::wstring BesideProgram(const wchar_t* file_name);
 
-// UTF-8 text of a path, for messages.
-std::string PathText(const std::wstring& path);
-
-// "the module could not be found (error 126)" and the like, for GetLastError() values.
-std::string SystemErrorText(unsigned long error);
-
 }  // namespace torvane_cli
 
 #endif  // DEVKIT_CLI_MODULE_PATH_H_

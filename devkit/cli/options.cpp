@@ -3,33 +3,11 @@
 
 #include <windows.h>
 
+#include "message_text.h"
+#include "process_id_text.h"
+
 namespace torvane_cli {
 namespace {
-
-// UTF-8 text of an argument, for error messages.
-std::string Narrow(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                   nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return "?";
-  std::string text(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size,
-                        nullptr, nullptr);
-  return text;
-}
-
-// A process id of --pid: decimal digits, 1 to 4294967295.
-bool ParseProcessId(const std::wstring& text, unsigned long* process_id) {
-  if (text.empty() || text.size() > 10) return false;
-  unsigned long long value = 0;
-  for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return false;
-    value = value * 10 + static_cast<unsigned long long>(c - L'0');
-  }
-  if (value == 0 || value > 0xFFFFFFFFull) return false;
-  *process_id = static_cast<unsigned long>(value);
-  return true;
-}
 
 // The arguments after "sim": options anywhere (until "--"), the rest the action's words.
 ParsedOptions ParseRemoteSim(const std::vector<std::wstring>& arguments) {
@@ -58,14 +36,14 @@ ParsedOptions ParseRemoteSim(const std::vector<std::wstring>& arguments) {
         } else {
           value = argument.substr(6);
         }
-        if (!ParseProcessId(value, &remote.process_id)) {
+        if (!sim_pipe::ParseProcessId(value, &remote.process_id)) {
           parsed.error = "--pid needs a process id (a decimal number from 1), got \"" +
-                         Narrow(value) + "\"";
+                         sim_pipe::Utf8Text(value) + "\"";
           return parsed;
         }
         pid_given = true;
       } else {
-        parsed.error = "unknown option " + Narrow(argument) +
+        parsed.error = "unknown option " + sim_pipe::Utf8Text(argument) +
                        " of torvane sim (it takes --pid N and --json; words after -- are the "
                        "action's)";
         return parsed;
@@ -87,7 +65,7 @@ ParsedOptions ParseRemoteSim(const std::vector<std::wstring>& arguments) {
   }
   for (const std::wstring& word : words) {
     if (!remote.request.empty()) remote.request += ' ';
-    remote.request += Narrow(word);
+    remote.request += sim_pipe::Utf8Text(word);
   }
   parsed.ok = true;
   return parsed;
@@ -120,14 +98,14 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
         device_given = true;
         options.device = mode;
       } else {
-        parsed.error = "unknown option " + Narrow(argument);
+        parsed.error = "unknown option " + sim_pipe::Utf8Text(argument);
         return parsed;
       }
       continue;
     }
     if (!options.script.empty()) {
-      parsed.error = "one script at most (got " + Narrow(options.script) + " and " +
-                     Narrow(argument) + ")";
+      parsed.error = "one script at most (got " + sim_pipe::Utf8Text(options.script) + " and " +
+                     sim_pipe::Utf8Text(argument) + ")";
       return parsed;
     }
     if (argument.empty()) {

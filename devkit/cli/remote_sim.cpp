@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "message_text.h"
 #include "sim_pipe.h"
 #include "sim_pipe_client.h"
 #include "sim_pipe_list.h"
@@ -23,7 +24,7 @@ int List(Output* output, std::string* error) {
   for (const sim_pipe::RunningSimulator& simulator : found) {
     ListedSimulator listed;
     listed.process_id = simulator.process_id;
-    listed.executable = sim_pipe::NameText(simulator.executable);
+    listed.executable = sim_pipe::Utf8Text(simulator.executable);
     listed.shared = simulator.shared;
     listed.answered = simulator.answered;
     listed.state_json = simulator.state;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dll_functions.h"
+#include "message_text.h"
 #include "module_path.h"
 
 namespace torvane_cli {
@@ -76,7 +77,7 @@ std::unique_ptr<Session> Session::Start(DeviceMode device, bool worker_events,
     return nullptr;
   }
   if (::GetProcAddress(plugin, kRegisterFunction) == nullptr) {
-    *error = PathText(plugin_path) + " is not the plugin: it lacks " + kRegisterFunction;
+    *error = sim_pipe::Utf8Text(plugin_path) + " is not the plugin: it lacks " + kRegisterFunction;
     return nullptr;
   }
 
@@ -101,7 +102,7 @@ std::unique_ptr<Session> Session::Start(DeviceMode device, bool worker_events,
     }
   }
   if (api.load_plugin(session->engine_, plugin_path.c_str(), kRegisterFunction) == nullptr) {
-    *error = "the engine could not register the plugin " + PathText(plugin_path);
+    *error = "the engine could not register the plugin " + sim_pipe::Utf8Text(plugin_path);
     return nullptr;
   }
   return session;

@@ -2,7 +2,7 @@
 #include "simulator_api.h"
 
 #include "dll_functions.h"
-#include "module_path.h"
+#include "message_text.h"
 
 namespace torvane_cli {
 
@@ -21,7 +21,7 @@ bool LoadSimulatorApi(const std::wstring& path, SimulatorApi* api, std::string* 
   FindFunction(module, "CashChangerSimRequest", &found.request, &missing);
   FindFunction(module, "CashChangerSimFree", &found.free, &missing);
   if (!missing.empty()) {
-    *error = PathText(path) + " is not the simulator: it lacks " + missing;
+    *error = sim_pipe::Utf8Text(path) + " is not the simulator: it lacks " + missing;
     return false;
   }
   *api = found;

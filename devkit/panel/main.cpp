@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "message_text.h"
 #include "options.h"
 #include "panel_window.h"
 
@@ -17,12 +18,7 @@ namespace {
 void Tell(const std::wstring& text) {
   HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  std::wstring line = text + L"\n";
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
-                        nullptr, nullptr);
+  const std::string bytes = sim_pipe::Utf8Text(text + L"\n");
   DWORD written = 0;
   ::WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

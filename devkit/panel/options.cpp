@@ -1,23 +1,10 @@
 // Reading the panel's arguments.
 #include "options.h"
 
+#include "process_id_text.h"
+#include "sim_pipe.h"
+
 namespace torvane_panel {
-namespace {
-
-// A process id: decimal digits, 1 to 4294967295.
-bool ParsePid(const std::wstring& text, unsigned long* pid) {
-  if (text.empty() || text.size() > 10) return false;
-  unsigned long long value = 0;
-  for (wchar_t c : text) {
-    if (c < L'0' || c > L'9') return false;
-    value = value * 10 + static_cast<unsigned long long>(c - L'0');
-  }
-  if (value == 0 || value > 0xFFFFFFFFull) return false;
-  *pid = static_cast<unsigned long>(value);
-  return true;
-}
-
-}  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
   ParsedOptions parsed;
@@ -31,7 +18,7 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
         return parsed;
       }
       unsigned long pid = 0;
-      if (i + 1 == arguments.size() || !ParsePid(arguments[i + 1], &pid)) {
+      if (i + 1 == arguments.size() || !sim_pipe::ParseProcessId(arguments[i + 1], &pid)) {
         parsed.error = L"--pid needs a process id (a number from 1 to 4294967295)";
         return parsed;
       }
@@ -47,9 +34,8 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
 }
 
 std::wstring PipeName(const Options& options) {
-  std::wstring name = L"\\\\.\\pipe\\torvane-sim";
-  if (options.pid) name += L"-" + std::to_wstring(*options.pid);
-  return name;
+  return options.pid ? sim_pipe::PipeNameForProcess(*options.pid)
+                     : std::wstring(sim_pipe::kSharedPipeName);
 }
 
 const wchar_t* UsageText() {

@@ -6,25 +6,10 @@
 #include <vector>
 
 #include "current_user.h"
+#include "message_text.h"
 
 namespace sim_pipe {
 namespace {
-
-std::string SystemText(DWORD error) {
-  wchar_t* message = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::wstring text = length > 0 && message != nullptr ? std::wstring(message, length) : L"";
-  if (message != nullptr) ::LocalFree(message);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                           text.back() == L'.')) {
-    text.pop_back();
-  }
-  std::string result = NameText(text);
-  if (result.empty()) result = "system error";
-  return result + " (error " + std::to_string(error) + ")";
-}
 
 DWORD MillisecondsLeft(ULONGLONG deadline) {
   const ULONGLONG now = ::GetTickCount64();
@@ -44,18 +29,6 @@ bool OwnedByCurrentUser(HANDLE pipe) {
 
 }  // namespace
 
-std::string NameText(const std::wstring& pipe_name) {
-  if (pipe_name.empty()) return std::string();
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, pipe_name.data(),
-                                         static_cast<int>(pipe_name.size()), nullptr, 0, nullptr,
-                                         nullptr);
-  if (size <= 0) return "?";
-  std::string text(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, pipe_name.data(), static_cast<int>(pipe_name.size()), &text[0],
-                        size, nullptr, nullptr);
-  return text;
-}
-
 SimPipeClient::~SimPipeClient() {
   Close();
   if (event_ != nullptr) ::CloseHandle(event_);
@@ -71,10 +44,10 @@ SimPipeClient::Connected SimPipeClient::Connect(const std::wstring& pipe_name, D
                                                 std::string* error) {
   Close();
   name_ = pipe_name;
-  const std::string shown = NameText(pipe_name);
+  const std::string shown = Utf8Text(pipe_name);
   if (event_ == nullptr) event_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (event_ == nullptr) {
-    *error = "cannot make an event: " + SystemText(::GetLastError());
+    *error = "cannot make an event: " + SystemErrorText(::GetLastError());
     return Connected::kFailed;
   }
   const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
@@ -100,7 +73,7 @@ SimPipeClient::Connected SimPipeClient::Connect(const std::wstring& pipe_name, D
       return Connected::kNoPipe;
     }
     if (failure != ERROR_PIPE_BUSY) {
-      *error = "cannot connect to " + shown + ": " + SystemText(failure);
+      *error = "cannot connect to " + shown + ": " + SystemErrorText(failure);
       return Connected::kFailed;
     }
     // Every instance is busy: wait for one to be free (WaitNamedPipeW would take 0 for "the
@@ -119,7 +92,7 @@ SimPipeClient::Connected SimPipeClient::Connect(const std::wstring& pipe_name, D
       }
       *error = waited == ERROR_SEM_TIMEOUT || MillisecondsLeft(deadline) == 0
                    ? busy
-                   : "cannot connect to " + shown + ": " + SystemText(waited);
+                   : "cannot connect to " + shown + ": " + SystemErrorText(waited);
       return Connected::kFailed;
     }
   }
@@ -133,23 +106,23 @@ bool SimPipeClient::Transfer(bool write, void* data, DWORD size, ULONGLONG deadl
   const BOOL started = write ? ::WriteFile(pipe_, data, size, nullptr, &overlapped)
                              : ::ReadFile(pipe_, data, size, nullptr, &overlapped);
   if (!started && ::GetLastError() != ERROR_IO_PENDING) {
-    *error = (write ? "cannot write to " : "cannot read from ") + NameText(name_) + ": " +
-             SystemText(::GetLastError());
+    *error = (write ? "cannot write to " : "cannot read from ") + Utf8Text(name_) + ": " +
+             SystemErrorText(::GetLastError());
     return false;
   }
   if (::WaitForSingleObject(event_, MillisecondsLeft(deadline)) != WAIT_OBJECT_0) {
     ::CancelIoEx(pipe_, &overlapped);
     DWORD ignored = 0;
     ::GetOverlappedResult(pipe_, &overlapped, &ignored, TRUE);
-    *error = "no answer from " + NameText(name_) + " in time";
+    *error = "no answer from " + Utf8Text(name_) + " in time";
     return false;
   }
   if (!::GetOverlappedResult(pipe_, &overlapped, done, FALSE)) {
     const DWORD failure = ::GetLastError();
     *error = failure == ERROR_BROKEN_PIPE || failure == ERROR_PIPE_NOT_CONNECTED
-                 ? NameText(name_) + " closed the connection"
-                 : (write ? "cannot write to " : "cannot read from ") + NameText(name_) + ": " +
-                       SystemText(failure);
+                 ? Utf8Text(name_) + " closed the connection"
+                 : (write ? "cannot write to " : "cannot read from ") + Utf8Text(name_) + ": " +
+                       SystemErrorText(failure);
     return false;
   }
   return true;
@@ -188,7 +161,7 @@ bool SimPipeClient::Request(const std::string& line, DWORD timeout_ms, std::stri
       return true;
     }
     if (received_.size() > kMaxAnswerBytes) {
-      *error = NameText(name_) + " sent an answer longer than " +
+      *error = Utf8Text(name_) + " sent an answer longer than " +
                std::to_string(kMaxAnswerBytes) + " bytes";
       Close();
       return false;

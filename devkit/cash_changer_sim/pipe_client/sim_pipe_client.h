@@ -63,9 +63,6 @@ class SimPipeClient {
   std::string received_;  // bytes read beyond the last answer's line end
 };
 
-// UTF-8 text of a pipe name, for messages.
-std::string NameText(const std::wstring& pipe_name);
-
 }  // namespace sim_pipe
 
 #endif  // DEVKIT_CASH_CHANGER_SIM_PIPE_CLIENT_SIM_PIPE_CLIENT_H_

@@ -2,6 +2,7 @@
 #include "com/class_factory.h"
 
 #include "com/module.h"
+#include "com/one_interface.h"
 #include "com/sim_control.h"
 
 namespace cash_changer_sim {
@@ -13,14 +14,7 @@ ClassFactory::ClassFactory(bool worker_events) : worker_events_(worker_events) {
 ClassFactory::~ClassFactory() { ObjectDestroyed(); }
 
 HRESULT ClassFactory::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory)) {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  *object = static_cast<IClassFactory*>(this);
-  return S_OK;
+  return QueryOneInterface<IClassFactory>(this, IID_IClassFactory, iid, object);
 }
 
 ULONG ClassFactory::AddRef() { return ++refs_; }

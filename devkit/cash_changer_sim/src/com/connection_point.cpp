@@ -6,6 +6,7 @@
 
 #include "com/guids.h"
 #include "com/module.h"
+#include "com/one_interface.h"
 
 namespace cash_changer_sim {
 
@@ -14,14 +15,7 @@ ConnectionPoint::ConnectionPoint(IConnectionPointContainer* container,
     : container_(container), sinks_(std::move(sinks)) {}
 
 HRESULT ConnectionPoint::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IConnectionPoint)) {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  *object = static_cast<IConnectionPoint*>(this);
-  return S_OK;
+  return QueryOneInterface<IConnectionPoint>(this, IID_IConnectionPoint, iid, object);
 }
 
 ULONG ConnectionPoint::AddRef() { return container_->AddRef(); }
@@ -66,14 +60,7 @@ SingleConnectionPointEnum::~SingleConnectionPointEnum() {
 }
 
 HRESULT SingleConnectionPointEnum::QueryInterface(REFIID iid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IEnumConnectionPoints)) {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  *object = static_cast<IEnumConnectionPoints*>(this);
-  return S_OK;
+  return QueryOneInterface<IEnumConnectionPoints>(this, IID_IEnumConnectionPoints, iid, object);
 }
 
 ULONG SingleConnectionPointEnum::AddRef() { return ++refs_; }

@@ -6,15 +6,12 @@
 #include <new>
 #include <utility>
 
-#include "com/module.h"
-#include "com/window_class.h"
+#include "com/message_window.h"
 
 namespace cash_changer_sim {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TorvaneCashChangerSimEvents";
-constexpr UINT kWakeMessage = WM_APP + 0x31;
-constexpr UINT kDestroyMessage = WM_APP + 0x32;
 
 // Its address names the DLL to GetModuleHandleExW.
 const char kModuleAnchor = 0;
@@ -49,49 +46,13 @@ std::shared_ptr<EventDelivery> EventDelivery::Start(Device& device,
 }
 
 bool EventDelivery::MakeWindow() {
-  if (!AcquireWindowClass(kWindowClass, &EventDelivery::WindowProcedure)) return false;
-  window_ = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              ModuleInstance(), nullptr);
-  if (window_ == nullptr) {
-    ReleaseWindowClass(kWindowClass);
-    return false;
-  }
-  window_thread_ = ::GetCurrentThreadId();
-  // The window keeps the delivery alive until it is destroyed (WM_NCDESTROY frees this).
-  auto* holder = new (std::nothrow) std::shared_ptr<EventDelivery>(shared_from_this());
-  if (holder == nullptr) {
-    ::DestroyWindow(window_);
-    window_ = nullptr;
-    ReleaseWindowClass(kWindowClass);
-    return false;
-  }
-  ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(holder));
-  return true;
+  // The window keeps the delivery alive until it is destroyed.
+  return window_.Make(kWindowClass, shared_from_this());
 }
 
-LRESULT CALLBACK EventDelivery::WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                                LPARAM lparam) {
-  auto* holder =
-      reinterpret_cast<std::shared_ptr<EventDelivery>*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  switch (message) {
-    case kWakeMessage:
-      if (holder != nullptr) {
-        const std::shared_ptr<EventDelivery> self = *holder;
-        self->wake_posted_ = false;
-        self->Drain();
-      }
-      return 0;
-    case kDestroyMessage:
-      ::DestroyWindow(window);
-      ReleaseWindowClass(kWindowClass);
-      return 0;
-    case WM_NCDESTROY:
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      delete holder;
-      return 0;
-    default:
-      return ::DefWindowProcW(window, message, wparam, lparam);
-  }
+void EventDelivery::OnWindowWake() {
+  wake_posted_ = false;
+  Drain();
 }
 
 bool EventDelivery::StartWorker() {
@@ -141,7 +102,7 @@ void EventDelivery::Wake() {
     ::SetEvent(wake_event_);
     return;
   }
-  if (!wake_posted_.exchange(true) && !::PostMessageW(window_, kWakeMessage, 0, 0)) {
+  if (!wake_posted_.exchange(true) && !window_.PostWake()) {
     wake_posted_ = false;
   }
 }
@@ -166,15 +127,7 @@ void EventDelivery::Stop() {
     }
     return;
   }
-  if (window_ == nullptr) return;
-  if (::GetCurrentThreadId() == window_thread_) {
-    ::DestroyWindow(window_);
-    ReleaseWindowClass(kWindowClass);
-  } else {
-    // Only the window's own thread may destroy it.
-    ::PostMessageW(window_, kDestroyMessage, 0, 0);
-  }
-  window_ = nullptr;
+  window_.Destroy();
 }
 
 }  // namespace cash_changer_sim

@@ -23,11 +23,14 @@
 #include <memory>
 
 #include "com/event_sinks.h"
+#include "com/message_window.h"
 #include "model/device.h"
 
 namespace cash_changer_sim {
 
-class EventDelivery final : public EventWaker, public std::enable_shared_from_this<EventDelivery> {
+class EventDelivery final : public EventWaker,
+                            public MessageWindowOwner,
+                            public std::enable_shared_from_this<EventDelivery> {
  public:
   enum class Thread { kMessageQueue, kWorker };
 
@@ -52,8 +55,8 @@ class EventDelivery final : public EventWaker, public std::enable_shared_from_th
 
   bool MakeWindow();
   bool StartWorker();
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                          LPARAM lparam);
+  // MessageWindowOwner: a wake-up reached the window.
+  void OnWindowWake() override;
   static DWORD WINAPI WorkerMain(void* parameter);
   void RunWorker();
   // Fires every event the instance may deliver now; a sink that pumps messages inside an event
@@ -68,8 +71,7 @@ class EventDelivery final : public EventWaker, public std::enable_shared_from_th
   bool draining_ = false;  // touched by the delivering thread only
 
   // The message queue way.
-  HWND window_ = nullptr;
-  DWORD window_thread_ = 0;
+  MessageWindow window_;
   std::atomic<bool> wake_posted_{false};
 
   // The worker way.

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "com/message_window.h"
 #include "com/module.h"
-#include "com/window_class.h"
 #include "pipe/pipe_answers.h"
 #include "surface/control_surface.h"
 
@@ -16,31 +16,14 @@ namespace cash_changer_sim {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"TorvaneCashChangerSimRequests";
-constexpr UINT kRequestMessage = WM_APP + 0x41;
-constexpr UINT kDestroyMessage = WM_APP + 0x42;
 
 }  // namespace
 
 std::shared_ptr<RequestWindow> RequestWindow::Make() {
   std::shared_ptr<RequestWindow> requests(new (std::nothrow) RequestWindow());
   if (requests == nullptr) return nullptr;
-  if (!AcquireWindowClass(kWindowClass, &RequestWindow::WindowProcedure)) return nullptr;
-  HWND window = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  ModuleInstance(), nullptr);
-  if (window == nullptr) {
-    ReleaseWindowClass(kWindowClass);
-    return nullptr;
-  }
-  // The window keeps the object alive until it is destroyed (WM_NCDESTROY frees this).
-  auto* holder = new (std::nothrow) std::shared_ptr<RequestWindow>(requests);
-  if (holder == nullptr) {
-    ::DestroyWindow(window);
-    ReleaseWindowClass(kWindowClass);
-    return nullptr;
-  }
-  ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(holder));
-  requests->window_ = window;
-  requests->thread_ = ::GetCurrentThreadId();
+  // The window keeps the object alive until it is destroyed.
+  if (!requests->window_.Make(kWindowClass, requests)) return nullptr;
   return requests;
 }
 
@@ -48,7 +31,7 @@ bool RequestWindow::Post(const std::shared_ptr<PendingRequest>& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closed_) return false;
   waiting_.push_back(request);
-  if (!::PostMessageW(window_, kRequestMessage, 0, 0)) {
+  if (!window_.PostWake()) {
     // The window is gone (its thread ended without releasing the control).
     waiting_.pop_back();
     return false;
@@ -56,31 +39,7 @@ bool RequestWindow::Post(const std::shared_ptr<PendingRequest>& request) {
   return true;
 }
 
-LRESULT CALLBACK RequestWindow::WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                                LPARAM lparam) {
-  auto* holder =
-      reinterpret_cast<std::shared_ptr<RequestWindow>*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  switch (message) {
-    case kRequestMessage:
-      if (holder != nullptr) {
-        const std::shared_ptr<RequestWindow> self = *holder;
-        self->CarryOut();
-      }
-      return 0;
-    case kDestroyMessage:
-      ::DestroyWindow(window);
-      ReleaseWindowClass(kWindowClass);
-      return 0;
-    case WM_NCDESTROY:
-      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      delete holder;
-      return 0;
-    default:
-      return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-}
-
-void RequestWindow::CarryOut() {
+void RequestWindow::OnWindowWake() {
   for (;;) {
     std::shared_ptr<PendingRequest> request;
     {
@@ -103,28 +62,20 @@ void RequestWindow::CarryOut() {
 
 void RequestWindow::Close() {
   std::vector<std::shared_ptr<PendingRequest>> refused;
-  HWND window = nullptr;
+  MessageWindow window;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
     closed_ = true;
     refused.assign(waiting_.begin(), waiting_.end());
     waiting_.clear();
-    window = window_;
-    window_ = nullptr;
+    window = std::exchange(window_, MessageWindow());
   }
   for (const std::shared_ptr<PendingRequest>& request : refused) {
     request->Refuse(
         UnansweredAnswer(request->line(), "the control was released before it took the request"));
   }
-  if (window == nullptr) return;
-  if (::GetCurrentThreadId() == thread_) {
-    ::DestroyWindow(window);
-    ReleaseWindowClass(kWindowClass);
-  } else {
-    // Only the window's own thread may destroy it.
-    ::PostMessageW(window, kDestroyMessage, 0, 0);
-  }
+  window.Destroy();
 }
 
 }  // namespace cash_changer_sim

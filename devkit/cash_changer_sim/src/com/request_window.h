@@ -17,11 +17,13 @@
 #include <memory>
 #include <mutex>
 
+#include "com/message_window.h"
 #include "pipe/request_router.h"
 
 namespace cash_changer_sim {
 
 class RequestWindow final : public RequestTarget,
+                            public MessageWindowOwner,
                             public std::enable_shared_from_this<RequestWindow> {
  public:
   // The window, on the calling thread; null when it cannot be made.
@@ -39,16 +41,13 @@ class RequestWindow final : public RequestTarget,
  private:
   RequestWindow() = default;
 
-  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                          LPARAM lparam);
-  // On the window's thread: every request waiting, in order.
-  void CarryOut();
+  // MessageWindowOwner, on the window's thread: carries out every request waiting, in order.
+  void OnWindowWake() override;
 
   std::mutex mutex_;
   std::deque<std::shared_ptr<PendingRequest>> waiting_;
   bool closed_ = false;
-  HWND window_ = nullptr;
-  DWORD thread_ = 0;
+  MessageWindow window_;
 };
 
 }  // namespace cash_changer_sim

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "model/ascii_case.h"
 #include "model/opos_codes.h"
 
 namespace cash_changer_sim {
@@ -13,19 +14,6 @@ namespace {
 
 constexpr char kClosedText[] = "[Error]";
 constexpr size_t kMaxDeviceNameLength = 256;
-
-bool SameNameIgnoringCase(const std::string& a, const char* b) {
-  const std::string other(b);
-  if (a.size() != other.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = other[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 PropertyValue ClosedValue(ValueType type) {
   switch (type) {
@@ -118,6 +106,20 @@ long Device::Check(InstanceId id, const Instance& instance, Need need) const {
   return kSuccess;
 }
 
+Device::Instance* Device::Caller(InstanceId id, Need need, long* refusal) {
+  Instance* instance = Find(id);
+  if (instance == nullptr) {
+    *refusal = kIllegal;
+    return nullptr;
+  }
+  const long state = Check(id, *instance, need);
+  if (state != kSuccess) {
+    *refusal = Finish(*instance, state);
+    return nullptr;
+  }
+  return instance;
+}
+
 long Device::Finish(Instance& instance, long code, long extended) {
   instance.result_code = code;
   instance.result_code_extended = code == kExtended ? extended : 0;
@@ -144,7 +146,7 @@ long Device::Open(InstanceId id, const std::string& device_name) {
     return Finish(*instance, kIllegal);
   }
   if (device_name.empty() || device_name.size() >= kMaxDeviceNameLength ||
-      !SameNameIgnoringCase(device_name, kDeviceName)) {
+      !SameIgnoringCase(device_name, kDeviceName)) {
     instance->open_result = kOpenBadName;
     return Finish(*instance, kNoExist);
   }
@@ -214,10 +216,9 @@ long Device::ReleaseDevice(InstanceId id) {
 
 long Device::CheckHealth(InstanceId id, long level) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
+  long refusal = kSuccess;
+  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  if (instance == nullptr) return refusal;
   if (level < kHealthInternal || level > kHealthInteractive) return Finish(*instance, kIllegal);
   std::string text = std::string(HealthKind(level)) + " HCheck: ";
   if (jammed_) {
@@ -238,10 +239,9 @@ long Device::CheckHealth(InstanceId id, long level) {
 
 long Device::ClearInput(InstanceId id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kClaim);
-  if (state != kSuccess) return Finish(*instance, state);
+  long refusal = kSuccess;
+  Instance* instance = Caller(id, Need::kClaim, &refusal);
+  if (instance == nullptr) return refusal;
   auto& events = instance->events;
   events.erase(std::remove_if(events.begin(), events.end(),
                               [](const Event& event) { return event.kind == Event::Kind::kData; }),

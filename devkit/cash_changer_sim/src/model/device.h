@@ -223,6 +223,12 @@ class Device {
   Instance* Holder();
   // kSuccess, or the state error for a call that needs `need`.
   long Check(InstanceId id, const Instance& instance, Need need) const;
+  // The instance `id` when it may make a call that needs `need`; else null, with the call's result
+  // in *refusal: kIllegal for an instance that is gone, else Check's error, recorded on it.
+  Instance* Caller(InstanceId id, Need need, long* refusal);
+  // Caller for a member that acts on a deposit in `status`: also null when the device is jammed
+  // (kFailure) or the deposit is in another status (kIllegal).
+  Instance* DepositCaller(InstanceId id, long status, long* refusal);
   static long Finish(Instance& instance, long code, long extended = 0);
 
   void QueueEvent(const Event& event);

@@ -74,14 +74,25 @@ long Device::BeginDeposit(InstanceId id) {
   return BeginDepositLocked(id, *instance);
 }
 
+Device::Instance* Device::DepositCaller(InstanceId id, long status, long* refusal) {
+  Instance* instance = Caller(id, Need::kEnable, refusal);
+  if (instance == nullptr) return nullptr;
+  if (jammed_) {
+    *refusal = Finish(*instance, kFailure);
+    return nullptr;
+  }
+  if (deposit_status_ != status) {
+    *refusal = Finish(*instance, kIllegal);
+    return nullptr;
+  }
+  return instance;
+}
+
 long Device::FixDeposit(InstanceId id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
-  if (jammed_) return Finish(*instance, kFailure);
-  if (deposit_status_ != kDepositStart) return Finish(*instance, kIllegal);
+  long refusal = kSuccess;
+  Instance* instance = DepositCaller(id, kDepositStart, &refusal);
+  if (instance == nullptr) return refusal;
   CountAllWaiting();
   deposit_status_ = kDepositCount;
   paused_ = false;
@@ -90,12 +101,9 @@ long Device::FixDeposit(InstanceId id) {
 
 long Device::EndDeposit(InstanceId id, long success) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
-  if (jammed_) return Finish(*instance, kFailure);
-  if (deposit_status_ != kDepositCount) return Finish(*instance, kIllegal);
+  long refusal = kSuccess;
+  Instance* instance = DepositCaller(id, kDepositCount, &refusal);
+  if (instance == nullptr) return refusal;
   if (success != kDepositChange && success != kDepositNoChange && success != kDepositRepay) {
     return Finish(*instance, kIllegal);
   }
@@ -115,12 +123,9 @@ long Device::EndDeposit(InstanceId id, long success) {
 
 long Device::PauseDeposit(InstanceId id, long control) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
-  if (jammed_) return Finish(*instance, kFailure);
-  if (deposit_status_ != kDepositStart) return Finish(*instance, kIllegal);
+  long refusal = kSuccess;
+  Instance* instance = DepositCaller(id, kDepositStart, &refusal);
+  if (instance == nullptr) return refusal;
   if (control == kDepositPause && !paused_) {
     paused_ = true;
     return Finish(*instance, kSuccess);

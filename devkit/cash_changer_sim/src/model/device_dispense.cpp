@@ -72,10 +72,9 @@ CashCountsResult Device::ReadCashCounts(InstanceId id) {
 
 long Device::AdjustCashCounts(InstanceId id, const std::string& cash_counts) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Instance* instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  const long state = Check(id, *instance, Need::kEnable);
-  if (state != kSuccess) return Finish(*instance, state);
+  long refusal = kSuccess;
+  Instance* instance = Caller(id, Need::kEnable, &refusal);
+  if (instance == nullptr) return refusal;
   const ParsedCashCounts parsed = ParseCashCounts(cash_counts);
   if (parsed.error != CashCountsError::kNone) return Finish(*instance, kIllegal);
   for (size_t i = 0; i < kDenominationCount; ++i) {

@@ -19,17 +19,13 @@ bool PendingRequest::Begin() {
   return true;
 }
 
-void PendingRequest::Finish(std::string answer) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ != State::kRunning) return;
-  answer_ = std::move(answer);
-  state_ = State::kDone;
-  if (done_ != nullptr) ::SetEvent(done_);
-}
+void PendingRequest::Finish(std::string answer) { Answer(State::kRunning, std::move(answer)); }
 
-void PendingRequest::Refuse(std::string answer) {
+void PendingRequest::Refuse(std::string answer) { Answer(State::kWaiting, std::move(answer)); }
+
+void PendingRequest::Answer(State from, std::string answer) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ != State::kWaiting) return;
+  if (state_ != from) return;
   answer_ = std::move(answer);
   state_ = State::kDone;
   if (done_ != nullptr) ::SetEvent(done_);

@@ -39,6 +39,9 @@ class PendingRequest {
  private:
   enum class State { kWaiting, kRunning, kDone, kGivenUp };
 
+  // Done with `answer`, when the request is still in `from`.
+  void Answer(State from, std::string answer);
+
   const std::string line_;
   HANDLE done_ = nullptr;  // manual reset; set when kDone
   std::mutex mutex_;

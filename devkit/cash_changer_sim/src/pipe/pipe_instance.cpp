@@ -47,10 +47,7 @@ PipeInstance::~PipeInstance() {
 bool PipeInstance::Ready() const { return ::WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
 
 bool PipeInstance::Listen() {
-  overlapped_ = OVERLAPPED{};
-  overlapped_.hEvent = event_;
-  ::ResetEvent(event_);
-  state_ = State::kListening;
+  Prepare(State::kListening);
   connected_at_once_ = false;
   if (!::ConnectNamedPipe(pipe_, &overlapped_)) {
     switch (::GetLastError()) {
@@ -107,13 +104,15 @@ bool PipeInstance::Continue(const Handler& handler) {
   return false;
 }
 
-bool PipeInstance::StartRead() {
+void PipeInstance::Prepare(State state) {
   overlapped_ = OVERLAPPED{};
   overlapped_.hEvent = event_;
   ::ResetEvent(event_);
-  state_ = State::kReading;
-  if (::ReadFile(pipe_, buffer_, sizeof(buffer_), nullptr, &overlapped_) ||
-      ::GetLastError() == ERROR_IO_PENDING) {
+  state_ = state;
+}
+
+bool PipeInstance::Began(BOOL done) {
+  if (done || ::GetLastError() == ERROR_IO_PENDING) {
     io_started_ = true;
     return true;
   }
@@ -121,19 +120,15 @@ bool PipeInstance::StartRead() {
   return false;
 }
 
+bool PipeInstance::StartRead() {
+  Prepare(State::kReading);
+  return Began(::ReadFile(pipe_, buffer_, sizeof(buffer_), nullptr, &overlapped_));
+}
+
 bool PipeInstance::StartWrite() {
-  overlapped_ = OVERLAPPED{};
-  overlapped_.hEvent = event_;
-  ::ResetEvent(event_);
-  state_ = State::kWriting;
+  Prepare(State::kWriting);
   const DWORD size = out_.size() > kBufferSize ? kBufferSize : static_cast<DWORD>(out_.size());
-  if (::WriteFile(pipe_, out_.data(), size, nullptr, &overlapped_) ||
-      ::GetLastError() == ERROR_IO_PENDING) {
-    io_started_ = true;
-    return true;
-  }
-  state_ = State::kIdle;
-  return false;
+  return Began(::WriteFile(pipe_, out_.data(), size, nullptr, &overlapped_));
 }
 
 bool PipeInstance::Relisten() {

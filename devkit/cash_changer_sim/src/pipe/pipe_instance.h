@@ -54,6 +54,12 @@ class PipeInstance {
   enum class State { kIdle, kListening, kReading, kWriting };
 
   PipeInstance(HANDLE pipe, HANDLE event, size_t name_index);
+  // Before an overlapped call: a fresh OVERLAPPED on the instance's event, which is reset, and
+  // the state the call puts the instance in.
+  void Prepare(State state);
+  // Right after ReadFile or WriteFile returned `done`: whether the I/O is under way (it ended at
+  // once or is pending); the instance is idle when not.
+  bool Began(BOOL done);
   bool StartRead();
   bool StartWrite();
 
