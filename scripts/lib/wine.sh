@@ -166,20 +166,23 @@ wine_start() {
   export DISPLAY
 }
 
-# Stops the recorded Xvfb (after the Wine server, whose desktop is connected to it) and waits until
-# it is gone.
-_wine_stop_display() {
-  if _wine_recorded_alive "$WINE_RUNS_DIR/display"; then
+# Ends the process recorded in file $1 ("PID START ...") if it is still that process, waits (5 s at
+# most) until it is gone, and removes the file.
+_wine_stop_recorded() {
+  if _wine_recorded_alive "$1"; then
     local pid tries=0
-    read -r pid _ <"$WINE_RUNS_DIR/display"
+    read -r pid _ <"$1"
     kill "$pid" 2>/dev/null || true
     while [ -e "/proc/$pid" ] && [ $tries -lt 500 ]; do
       sleep 0.01
       tries=$((tries + 1))
     done
   fi
-  rm -f "$WINE_RUNS_DIR/display"
+  rm -f "$1"
 }
+
+# Stops the recorded Xvfb (after the Wine server, whose desktop is connected to it).
+_wine_stop_display() { _wine_stop_recorded "$WINE_RUNS_DIR/display"; }
 
 # Takes this run out of the register; the last run out ends the prefix's processes and the
 # server.
@@ -191,17 +194,8 @@ wine_stop() {
     _wine_prune_runs
     if ! compgen -G "$WINE_RUNS_DIR/run-*" >/dev/null; then
       wineserver -k </dev/null >>"$WINE_RUNS_DIR/../wine.log" 2>&1 || true
-      if _wine_recorded_alive "$WINE_RUNS_DIR/server"; then
-        local pid tries=0
-        read -r pid _ <"$WINE_RUNS_DIR/server"
-        kill "$pid" 2>/dev/null || true
-        # Gone before the lock is let go, so that the next run starts a server of its own.
-        while [ -e "/proc/$pid" ] && [ $tries -lt 500 ]; do
-          sleep 0.01
-          tries=$((tries + 1))
-        done
-      fi
-      rm -f "$WINE_RUNS_DIR/server"
+      # Gone before the lock is let go, so that the next run starts a server of its own.
+      _wine_stop_recorded "$WINE_RUNS_DIR/server"
       _wine_stop_display
     fi
   ) 9>"$WINE_RUNS_DIR/.lock"
