@@ -21,6 +21,8 @@ bool LoadEngineApi(const std::wstring& path, EngineApi* api, std::string* error)
   FindFunction(module, "EngineDriverDestroyRegistrar", &found.destroy_registrar, &missing);
   FindFunction(module, "EngineDriverLoadPlugin", &found.load_plugin, &missing);
   FindFunction(module, "EngineDriverSendMessage", &found.send_message, &missing);
+  FindFunction(module, "EngineDriverPostMessage", &found.post_message, &missing);
+  FindFunction(module, "EngineDriverGetRegistrar", &found.get_registrar, &missing);
   FindFunction(module, "EngineDriverGetReply", &found.get_reply, &missing);
   FindFunction(module, "EngineDriverSentMessageCount", &found.sent_message_count, &missing);
   FindFunction(module, "EngineDriverGetSentMessage", &found.get_sent_message, &missing);

@@ -17,6 +17,8 @@ struct EngineApi {
   decltype(&EngineDriverDestroyRegistrar) destroy_registrar = nullptr;
   decltype(&EngineDriverLoadPlugin) load_plugin = nullptr;
   decltype(&EngineDriverSendMessage) send_message = nullptr;
+  decltype(&EngineDriverPostMessage) post_message = nullptr;
+  decltype(&EngineDriverGetRegistrar) get_registrar = nullptr;
   decltype(&EngineDriverGetReply) get_reply = nullptr;
   decltype(&EngineDriverSentMessageCount) sent_message_count = nullptr;
   decltype(&EngineDriverGetSentMessage) get_sent_message = nullptr;

@@ -122,11 +122,23 @@ Reply Session::Call(const std::string& method, const flutter::EncodableValue* ar
   if (arguments != nullptr) owned = std::make_unique<flutter::EncodableValue>(*arguments);
   flutter::MethodCall<flutter::EncodableValue> call(method, std::move(owned));
   std::unique_ptr<std::vector<uint8_t>> message = Codec().EncodeMethodCall(call);
-  int64_t id = engine_api_.send_message(engine_, kChannel, message->data(), message->size());
-  const uint8_t* bytes = nullptr;
-  size_t size = 0;
-  if (id < 0 || !engine_api_.get_reply(engine_, id, &bytes, &size)) return Reply();
-  return DecodeReply(bytes, size);
+  const int64_t id =
+      engine_api_.send_message(engine_, kChannel, message->data(), message->size());
+  if (id < 0) return Reply();
+  // The handler has returned; a reply that the plugin sends later (from its own thread, or after
+  // a call queued ahead of this one) comes through the platform thread's loop.
+  const ULONGLONG deadline = ::GetTickCount64() + kReplyWait;
+  for (;;) {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (engine_api_.get_reply(engine_, id, &bytes, &size)) return DecodeReply(bytes, size);
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline || engine_api_.get_registrar(engine_) == nullptr) return Reply();
+    if (engine_api_.pump_messages() == 0) {
+      ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
+    }
+  }
 }
 
 SimAnswer Session::Sim(const std::string& request) {

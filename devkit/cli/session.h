@@ -67,7 +67,11 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Calls `method` on "torvane" with `arguments` (null: no arguments) and returns its reply.
+  // How long Call waits for a reply.
+  static constexpr DWORD kReplyWait = 30000;
+
+  // Calls `method` on "torvane" with `arguments` (null: no arguments) and returns its reply,
+  // pumping the platform thread until it comes (at most kReplyWait).
   Reply Call(const std::string& method, const flutter::EncodableValue* arguments);
 
   bool has_simulator() const { return simulator_.module != nullptr; }

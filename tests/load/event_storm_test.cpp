@@ -120,9 +120,11 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
           figures.Check(wrong.empty(), std::string(call.method) + " during the storm: " + wrong);
           ++made;
         } else if (step < 5 && listening) {
-          // Whatever was sent before the removal was allowed; nothing may follow it.
+          // Whatever was sent before the removal was allowed; nothing may follow it. The removal
+          // is delivered at once, ahead of the wake-ups already queued, so that what was sent
+          // before it is what the take saw.
           events.Check(session.TakeEvents(), true, "before removeEventsListener");
-          session.Call("removeEventsListener");
+          session.engine().CallNow("removeEventsListener");
           listening = false;
           ++removals;
         } else if (step < 6 && !listening) {

@@ -288,7 +288,7 @@ HMODULE AppEngine::LoadPlugin(const wchar_t* dll, const char* register_function)
 MethodReply AppEngine::Call(const std::string& method,
                             const flutter::EncodableValue* arguments,
                             const std::string& channel) {
-  return ReplyTo(StartCall(method, arguments, channel));
+  return WaitForReply(StartCall(method, arguments, channel));
 }
 
 MethodReply AppEngine::Call(const std::string& method,
@@ -304,9 +304,59 @@ int64_t AppEngine::StartCall(const std::string& method,
   return EngineDriverSendMessage(engine_, channel.c_str(), message.data(), message.size());
 }
 
+int64_t AppEngine::PostCall(const std::string& method,
+                            const flutter::EncodableValue* arguments,
+                            const std::string& channel) {
+  std::vector<uint8_t> message = EncodeCall(method, arguments);
+  return EngineDriverPostMessage(engine_, channel.c_str(), message.data(), message.size());
+}
+
+int64_t AppEngine::PostCall(const std::string& method,
+                            const flutter::EncodableValue& arguments,
+                            const std::string& channel) {
+  return PostCall(method, &arguments, channel);
+}
+
+MethodReply AppEngine::CallNow(const std::string& method,
+                               const flutter::EncodableValue* arguments,
+                               const std::string& channel) {
+  std::vector<uint8_t> message = EncodeCall(method, arguments);
+  return ReplyTo(
+      EngineDriverSendMessageNow(engine_, channel.c_str(), message.data(), message.size()));
+}
+
 MethodReply AppEngine::SendRaw(const std::string& channel, const std::vector<uint8_t>& bytes) {
-  return ReplyTo(EngineDriverSendMessage(engine_, channel.c_str(),
-                                         bytes.empty() ? nullptr : bytes.data(), bytes.size()));
+  return WaitForReply(EngineDriverSendMessage(engine_, channel.c_str(),
+                                              bytes.empty() ? nullptr : bytes.data(),
+                                              bytes.size()));
+}
+
+bool AppEngine::HasReply(int64_t id) const {
+  return EngineDriverGetReply(engine_, id, nullptr, nullptr);
+}
+
+MethodReply AppEngine::WaitForReply(int64_t id, DWORD milliseconds) {
+  if (id < 0) {
+    return MethodReply::NoReply();
+  }
+  const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+  while (!HasReply(id) && registrar() != nullptr) {
+    EngineDriverPumpMessages();
+    if (HasReply(id) || registrar() == nullptr) {
+      break;
+    }
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline) {
+      break;
+    }
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
+                                  MWMO_INPUTAVAILABLE);
+  }
+  return ReplyTo(id);
+}
+
+bool AppEngine::PostClose() {
+  return EngineDriverPostClose(engine_);
 }
 
 MethodReply AppEngine::ReplyTo(int64_t id) const {

@@ -83,8 +83,9 @@ class AppEngine {
   HMODULE LoadPlugin(const wchar_t* dll = L"torvane_plugin.dll",
                      const char* register_function = "TorvanePluginCApiRegisterWithRegistrar");
 
-  // Calls `method` on `channel` and returns the reply it got while being delivered. Null
-  // `arguments` are encoded as a null value, as the C++ codec does.
+  // Calls `method` on `channel` and returns its reply: sends it (EngineDriverSendMessage), then
+  // pumps the platform thread until the reply comes, the registrar is gone, or kReplyWait passes
+  // (then NoReply). Null `arguments` are encoded as a null value, as the C++ codec does.
   MethodReply Call(const std::string& method,
                    const flutter::EncodableValue* arguments = nullptr,
                    const std::string& channel = "torvane");
@@ -92,16 +93,44 @@ class AppEngine {
                    const flutter::EncodableValue& arguments,
                    const std::string& channel = "torvane");
 
-  // Calls `method` and returns the message id, for a reply that may come later (ReplyTo).
+  // Sends `method` (EngineDriverSendMessage: returns once its handler has returned) and returns
+  // the message id, for a reply that may come later (ReplyTo, WaitForReply).
   int64_t StartCall(const std::string& method,
                     const flutter::EncodableValue* arguments = nullptr,
                     const std::string& channel = "torvane");
 
-  // Delivers raw bytes on `channel` and returns the reply it got while being delivered.
+  // Posts `method` (EngineDriverPostMessage) and returns its id at once: it is delivered when the
+  // platform thread next pumps, so several calls can be in flight.
+  int64_t PostCall(const std::string& method,
+                   const flutter::EncodableValue* arguments = nullptr,
+                   const std::string& channel = "torvane");
+  int64_t PostCall(const std::string& method,
+                   const flutter::EncodableValue& arguments,
+                   const std::string& channel = "torvane");
+
+  // Delivers `method` at once (EngineDriverSendMessageNow) and returns the reply it got meanwhile.
+  MethodReply CallNow(const std::string& method,
+                      const flutter::EncodableValue* arguments = nullptr,
+                      const std::string& channel = "torvane");
+
+  // Sends raw bytes on `channel` and returns their reply, waiting as Call does.
   MethodReply SendRaw(const std::string& channel, const std::vector<uint8_t>& bytes);
 
   // The reply so far to the message with `id`.
   MethodReply ReplyTo(int64_t id) const;
+  // Whether the message with `id` has its reply.
+  bool HasReply(int64_t id) const;
+
+  // How long Call waits for a reply.
+  static constexpr DWORD kReplyWait = 30000;
+
+  // Pumps the platform thread until the message with `id` has its reply, the registrar is gone
+  // or `milliseconds` pass, and returns the reply so far.
+  MethodReply WaitForReply(int64_t id, DWORD milliseconds = kReplyWait);
+
+  // Closes the engine's window (EngineDriverPostClose): the registrar goes when a loop of the
+  // platform thread dispatches it.
+  bool PostClose();
 
   // Whether the engine keeps each reply once Call, SendRaw or ReplyTo has read it (the default:
   // ReplyTo reads it again), or lets it go at once, so that a long run holds no replies. A reply

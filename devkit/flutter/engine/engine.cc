@@ -12,6 +12,8 @@ std::atomic<size_t> sends_after_shutdown{0};
 
 // Posted to an engine's window when replies are waiting.
 constexpr UINT kDeliverRepliesMessage = WM_APP + 0x2a;
+// Posted to an engine's window for each message from the app's side; LPARAM is its id.
+constexpr UINT kDeliverMessage = WM_APP + 0x2b;
 
 constexpr wchar_t kWindowClassName[] = L"DevkitFlutterEngineWindow";
 
@@ -160,18 +162,112 @@ int64_t EngineDriverEngine::Deliver(const char* channel,
   if (registrar_destroyed_ || !channel) {
     return -1;
   }
-  ChannelCallback target = {nullptr, nullptr};
-  FlutterDesktopMessageResponseHandle* handle = nullptr;
   int64_t id;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     id = next_message_id_++;
-    Reply& reply = replies_[id];
+    replies_[id];
+  }
+  DeliverNumbered(id, channel, message, message_size);
+  return id;
+}
+
+int64_t EngineDriverEngine::Post(const char* channel,
+                                 const uint8_t* message,
+                                 size_t message_size) {
+  if (registrar_destroyed_ || !channel) {
+    return -1;
+  }
+  if (!window_) {
+    // Without its window the engine can only deliver at once.
+    return Deliver(channel, message, message_size);
+  }
+  int64_t id;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    id = next_message_id_++;
+    replies_[id];
+  }
+  PostedMessage& posted = posted_[id];
+  posted.channel = channel;
+  if (message && message_size > 0) {
+    posted.bytes.assign(message, message + message_size);
+  }
+  if (!::PostMessageW(window_, kDeliverMessage, 0, static_cast<LPARAM>(id))) {
+    // The thread's message queue is full: deliver it now rather than lose it.
+    PostedMessage now = std::move(posted);
+    posted_.erase(id);
+    DeliverNumbered(id, now.channel.c_str(), now.bytes.empty() ? nullptr : now.bytes.data(),
+                    now.bytes.size());
+  }
+  return id;
+}
+
+int64_t EngineDriverEngine::Send(const char* channel,
+                                 const uint8_t* message,
+                                 size_t message_size) {
+  const int64_t id = Post(channel, message, message_size);
+  if (id < 0) {
+    return id;
+  }
+  // The platform thread's loop, until this message is done with: whatever was posted before it
+  // is dispatched first, as in an app.
+  while (!registrar_destroyed_ && !SendDone(id)) {
+    MSG dispatched;
+    if (::PeekMessageW(&dispatched, nullptr, 0, 0, PM_REMOVE)) {
+      if (dispatched.message == WM_QUIT) {
+        break;
+      }
+      ::TranslateMessage(&dispatched);
+      ::DispatchMessageW(&dispatched);
+      continue;
+    }
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  return id;
+}
+
+bool EngineDriverEngine::SendDone(int64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = replies_.find(id);
+  return found == replies_.end() || found->second.answered || found->second.handled;
+}
+
+bool EngineDriverEngine::PostClose() {
+  return window_ && ::PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void EngineDriverEngine::DeliverPosted(int64_t id) {
+  auto found = posted_.find(id);
+  if (found == posted_.end()) {
+    return;
+  }
+  PostedMessage posted = std::move(found->second);
+  posted_.erase(found);
+  if (registrar_destroyed_) {
+    return;
+  }
+  DeliverNumbered(id, posted.channel.c_str(),
+                  posted.bytes.empty() ? nullptr : posted.bytes.data(), posted.bytes.size());
+}
+
+void EngineDriverEngine::DeliverNumbered(int64_t id,
+                                         const char* channel,
+                                         const uint8_t* message,
+                                         size_t message_size) {
+  ChannelCallback target = {nullptr, nullptr};
+  FlutterDesktopMessageResponseHandle* handle = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
     auto found = callbacks_.find(channel);
     if (found == callbacks_.end()) {
       // No one listens on this channel: it gets an empty reply.
-      reply.answered = true;
-      return id;
+      auto record = replies_.find(id);
+      if (record != replies_.end()) {
+        record->second.answered = true;
+        record->second.handled = true;
+      }
+      return;
     }
     target = found->second;
     auto owned = std::make_unique<FlutterDesktopMessageResponseHandle>();
@@ -186,7 +282,12 @@ int64_t EngineDriverEngine::Deliver(const char* channel,
   delivered.message_size = message_size;
   delivered.response_handle = handle;
   target.callback(messenger_, &delivered, target.user_data);
-  return id;
+  // The engine outlives its registrar, so this is safe even when the handler closed the window.
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto record = replies_.find(id);
+  if (record != replies_.end()) {
+    record->second.handled = true;
+  }
 }
 
 bool EngineDriverEngine::GetReply(int64_t id, const uint8_t** reply, size_t* reply_size) {
@@ -270,7 +371,15 @@ void EngineDriverEngine::DestroyRegistrar() {
     window_proc_delegates_.clear();
     pending_replies_.clear();
   }
+  // What was posted and not delivered is never delivered.
+  posted_.clear();
   registrar_destroyed_ = true;
+}
+
+void EngineDriverEngine::WindowDestroyed() {
+  window_ = nullptr;
+  DestroyRegistrar();
+  ::PostQuitMessage(0);
 }
 
 void EngineDriverEngine::DeliverPendingReplies() {
@@ -289,12 +398,27 @@ LRESULT CALLBACK EngineDriverEngine::WindowProc(HWND window,
                                                 UINT message,
                                                 WPARAM wparam,
                                                 LPARAM lparam) {
-  if (message == kDeliverRepliesMessage) {
-    auto* engine = reinterpret_cast<EngineDriverEngine*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (engine) {
-      engine->DeliverPendingReplies();
-    }
-    return 0;
+  auto* engine = reinterpret_cast<EngineDriverEngine*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case kDeliverRepliesMessage:
+      if (engine) {
+        engine->DeliverPendingReplies();
+      }
+      return 0;
+    case kDeliverMessage:
+      if (engine) {
+        engine->DeliverPosted(static_cast<int64_t>(lparam));
+      }
+      return 0;
+    case WM_DESTROY:
+      // A runner's window closing (WM_CLOSE, then DestroyWindow): the engine shuts its registrar
+      // down from inside whatever loop dispatched it. Not when the engine itself destroys it.
+      if (engine) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        engine->WindowDestroyed();
+      }
+      return 0;
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
   }
-  return ::DefWindowProcW(window, message, wparam, lparam);
 }

@@ -84,7 +84,17 @@ struct EngineDriverEngine {
   void RemoveWindowProcDelegate(FlutterDesktopWindowProcCallback delegate);
 
   // The driver's side. Platform thread, except the sent-message accessors.
+  // Delivers a message at once: the channel's handler runs inside this call.
   int64_t Deliver(const char* channel, const uint8_t* message, size_t message_size);
+  // Posts a message to the engine's window, as the engine's task runner does: the handler runs
+  // when the platform thread's message loop dispatches it. -1 when nothing can be delivered.
+  int64_t Post(const char* channel, const uint8_t* message, size_t message_size);
+  // Posts a message, then pumps the platform thread's messages until its handler has returned,
+  // its reply has come or the registrar is gone (or a WM_QUIT ends the pumping).
+  int64_t Send(const char* channel, const uint8_t* message, size_t message_size);
+  // Posts WM_CLOSE to the engine's window; its WM_DESTROY shuts the registrar down and posts
+  // WM_QUIT, as a runner's window does.
+  bool PostClose();
   bool GetReply(int64_t id, const uint8_t** reply, size_t* reply_size);
   bool ReleaseReply(int64_t id);
   size_t SentCount();
@@ -108,6 +118,13 @@ struct EngineDriverEngine {
   };
   struct Reply {
     bool answered = false;
+    // Whether the handler it was delivered to has returned (or it could not be delivered).
+    bool handled = false;
+    std::vector<uint8_t> bytes;
+  };
+  // A message posted to the engine's window and not yet delivered.
+  struct PostedMessage {
+    std::string channel;
     std::vector<uint8_t> bytes;
   };
   struct PendingReply {
@@ -121,6 +138,15 @@ struct EngineDriverEngine {
 
   // Answers, on the platform thread, the messages sent with a reply expected.
   void DeliverPendingReplies();
+  // Delivers the message with `id` (already numbered) to the channel's handler.
+  void DeliverNumbered(int64_t id, const char* channel, const uint8_t* message,
+                       size_t message_size);
+  // The window's posted delivery of the message with `id`.
+  void DeliverPosted(int64_t id);
+  // Whether the message with `id` is done with for a sender: handled, answered or let go.
+  bool SendDone(int64_t id);
+  // WM_DESTROY of the engine's window: the registrar goes, and the thread's loop is told to end.
+  void WindowDestroyed();
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -131,8 +157,11 @@ struct EngineDriverEngine {
   bool registrar_destroyed_ = false;
   bool destroying_registrar_ = false;
 
-  // A message-only window of the platform thread, through which replies are delivered.
+  // A message-only window of the platform thread, through which messages from the app's side and
+  // the replies that plugins expect are delivered. Null once destroyed (EngineDriverPostClose).
   HWND window_ = nullptr;
+  // Messages posted to the window, by id. Platform thread only.
+  std::map<int64_t, PostedMessage> posted_;
 
   std::mutex mutex_;
   std::map<std::string, ChannelCallback> callbacks_;

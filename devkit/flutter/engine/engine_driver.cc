@@ -22,6 +22,11 @@ void EngineDriverDestroy(EngineDriverRef engine) {
   }
   HRESULT com_initialization = engine->com_initialization();
   delete engine;
+  // As at the end of a runner's wWinMain, whose loop took the WM_QUIT of a closed window: one
+  // left in the queue would end the next loop of this thread at once.
+  MSG quit;
+  while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   if (SUCCEEDED(com_initialization)) {
     ::CoUninitialize();
   }
@@ -65,7 +70,25 @@ int64_t EngineDriverSendMessage(EngineDriverRef engine,
                                 const char* channel,
                                 const uint8_t* message,
                                 size_t message_size) {
+  return engine ? engine->Send(channel, message, message_size) : -1;
+}
+
+int64_t EngineDriverPostMessage(EngineDriverRef engine,
+                                const char* channel,
+                                const uint8_t* message,
+                                size_t message_size) {
+  return engine ? engine->Post(channel, message, message_size) : -1;
+}
+
+int64_t EngineDriverSendMessageNow(EngineDriverRef engine,
+                                   const char* channel,
+                                   const uint8_t* message,
+                                   size_t message_size) {
   return engine ? engine->Deliver(channel, message, message_size) : -1;
+}
+
+bool EngineDriverPostClose(EngineDriverRef engine) {
+  return engine && engine->PostClose();
 }
 
 bool EngineDriverGetReply(EngineDriverRef engine,
@@ -102,21 +125,37 @@ size_t EngineDriverSendsAfterShutdown(void) {
   return SendsAfterShutdown();
 }
 
-size_t EngineDriverPumpMessages(void) {
-  size_t dispatched = 0;
+namespace {
+
+// Dispatches the thread's waiting messages; true when a WM_QUIT ended it.
+bool PumpWaiting(size_t* dispatched) {
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      return true;
+    }
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
-    ++dispatched;
+    ++*dispatched;
   }
+  return false;
+}
+
+}  // namespace
+
+size_t EngineDriverPumpMessages(void) {
+  size_t dispatched = 0;
+  PumpWaiting(&dispatched);
   return dispatched;
 }
 
 void EngineDriverPumpMessagesFor(DWORD milliseconds) {
   const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+  size_t dispatched = 0;
   for (;;) {
-    EngineDriverPumpMessages();
+    if (PumpWaiting(&dispatched)) {
+      return;
+    }
     const ULONGLONG now = ::GetTickCount64();
     if (now >= deadline) {
       return;

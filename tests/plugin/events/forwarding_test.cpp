@@ -285,10 +285,14 @@ TEST(CrossThreadForwarding, DropsQueuedEventsWhenTheListenerIsRemovedAndSetAgain
   Watchdog watchdog("forwarding from a worker thread", 60);
   PluginSession session;
   fake::FakeCashChanger& control = session.control();
+  // The removal and the new listener are on their way when the event is queued, and are
+  // delivered before it.
+  const int64_t removal = session.engine().PostCall("removeEventsListener");
+  const int64_t setting = session.engine().PostCall("setEventsListener");
   std::thread([&control] { control.FireStatusUpdateEvent(1); }).join();
-
-  session.Call("removeEventsListener");
-  session.Call("setEventsListener");
+  AppEngine::PumpMessages();
+  ASSERT_TRUE(session.engine().HasReply(removal));
+  ASSERT_TRUE(session.engine().HasReply(setting));
   StreamCapture capture;
   AppEngine::PumpMessages();
   const size_t sent_after_toggle = SentCount(session.engine());

@@ -8,6 +8,11 @@
 // The app's side has no handlers of its own: a plugin's FlutterDesktopMessengerSendWithReply is
 // recorded and answered with an empty reply, which is delivered on the platform thread when it
 // next pumps its messages (never from inside the send).
+//
+// Messages from the app's side reach a plugin as in an app: posted to the engine's window and
+// delivered when the platform thread's message loop dispatches them, so a loop that runs inside a
+// plugin's call (a control that pumps while it waits) can deliver the next message, or close the
+// window, in the middle of that call.
 #ifndef DEVKIT_FLUTTER_DRIVER_INCLUDE_ENGINE_DRIVER_H_
 #define DEVKIT_FLUTTER_DRIVER_INCLUDE_ENGINE_DRIVER_H_
 
@@ -33,7 +38,10 @@ typedef struct EngineDriverEngine* EngineDriverRef;
 // runner does), and uninitialised again by EngineDriverDestroy.
 ENGINE_DRIVER_EXPORT EngineDriverRef EngineDriverCreate(void);
 
-// Destroys the registrar (if EngineDriverDestroyRegistrar has not already) and then the engine.
+// Destroys the registrar (if EngineDriverDestroyRegistrar or a closed window has not already) and
+// then the engine; takes a WM_QUIT left in the thread's queue by a closed window (as the runner's
+// loop would have) and uninitialises COM. Call it after the outermost frame that used the engine
+// has returned.
 ENGINE_DRIVER_EXPORT void EngineDriverDestroy(EngineDriverRef engine);
 
 // The engine's registrar, as a generated plugin registrant would pass it to a plugin. Null after
@@ -54,14 +62,43 @@ ENGINE_DRIVER_EXPORT HMODULE EngineDriverLoadPlugin(EngineDriverRef engine,
                                                     const wchar_t* dll_path,
                                                     const char* register_function);
 
-// Delivers a message from the app's side on `channel`, as the engine delivers a platform message:
-// the handler that the plugin installed for that channel runs at once on the calling thread. A
-// channel with no handler gets an empty reply. Returns an id for EngineDriverGetReply, or -1 when
-// nothing was delivered (after EngineDriverDestroyRegistrar).
+// Sends a message from the app's side on `channel`, as the engine delivers a platform message:
+// it is posted to the engine's own window on the platform thread (its task runner), and the
+// handler that the plugin installed for that channel runs when the thread's message loop
+// dispatches it. This call then pumps the calling thread's messages (messages posted before it
+// are dispatched first) until one of these: the handler has returned, with whatever the plugin
+// ran before returning; the reply has come; the registrar is gone; a WM_QUIT was taken (it ends
+// the pumping, as it ends a runner's loop). A reply that comes later (a plugin that answers from
+// another thread, or after the handler returned) arrives later: waiting for it is the caller's.
+// A channel with no handler gets an empty reply. Returns an id for EngineDriverGetReply, or -1
+// when nothing was delivered (after the registrar is gone).
 ENGINE_DRIVER_EXPORT int64_t EngineDriverSendMessage(EngineDriverRef engine,
                                                      const char* channel,
                                                      const uint8_t* message,
                                                      size_t message_size);
+
+// Posts a message as EngineDriverSendMessage does, and returns its id at once: the handler runs
+// when the platform thread next pumps its messages. Several messages may be in flight, as from a
+// Dart app that does not await each call; they are delivered in the order posted.
+ENGINE_DRIVER_EXPORT int64_t EngineDriverPostMessage(EngineDriverRef engine,
+                                                     const char* channel,
+                                                     const uint8_t* message,
+                                                     size_t message_size);
+
+// Delivers a message at once: the handler runs inside this call, on the calling thread, before
+// anything the thread's queue holds. For measuring a plugin without the cost of the engine's
+// posting.
+ENGINE_DRIVER_EXPORT int64_t EngineDriverSendMessageNow(EngineDriverRef engine,
+                                                        const char* channel,
+                                                        const uint8_t* message,
+                                                        size_t message_size);
+
+// Closes the engine's window as a runner's window is closed: posts WM_CLOSE to it. When a message
+// loop of the platform thread dispatches it (the test's, or one running inside a plugin's call),
+// its WM_DESTROY runs the registrar's destruction handlers, makes the messenger unavailable and
+// posts WM_QUIT. The engine's memory stays valid until EngineDriverDestroy. False when the window
+// is already gone.
+ENGINE_DRIVER_EXPORT bool EngineDriverPostClose(EngineDriverRef engine);
 
 // The reply to the message with `id`: returns false while no reply has been sent (a result that
 // was destroyed without an answer never gets one), true with the reply bytes otherwise. An empty
@@ -100,10 +137,12 @@ ENGINE_DRIVER_EXPORT void EngineDriverClearSentMessages(EngineDriverRef engine);
 ENGINE_DRIVER_EXPORT size_t EngineDriverSendsAfterShutdown(void);
 
 // Dispatches every Win32 message waiting in the calling thread's queue (as a runner's message
-// loop does), then returns. Returns the number of messages dispatched.
+// loop does), then returns. A WM_QUIT ends it, taken out of the queue, as it ends a runner's loop.
+// Returns the number of messages dispatched.
 ENGINE_DRIVER_EXPORT size_t EngineDriverPumpMessages(void);
 
-// Pumps the calling thread's messages for `milliseconds`, waiting for new ones in between.
+// Pumps the calling thread's messages for `milliseconds`, waiting for new ones in between; a
+// WM_QUIT ends it early.
 ENGINE_DRIVER_EXPORT void EngineDriverPumpMessagesFor(DWORD milliseconds);
 
 #if defined(__cplusplus)
