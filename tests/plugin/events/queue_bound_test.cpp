@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/event_queue.h"
+#include "calls/event_queue.h"
 #include "direct_plugin.h"
 #include "event_test_support.h"
 #include "fake_cash_changer.h"

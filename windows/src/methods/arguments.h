@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "plugin/channel_types.h"
+#include "calls/channel_types.h"
 
 namespace torvane {
 

@@ -19,7 +19,7 @@ using flutter::EncodableValue;
 
 constexpr long kDepositRepay = 3;
 
-void StartDeposit(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void StartDeposit(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   control.PutDataEventEnabled(VARIANT_TRUE);
   const long begin_code = control.BeginDeposit();
@@ -34,7 +34,7 @@ void StartDeposit(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& res
                         EncodableValue("failured"));
 }
 
-void DepositAmount(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void DepositAmount(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const long fix_code = control.FixDeposit();
   TraceOut("FixDeposit result: ", fix_code);
@@ -45,14 +45,14 @@ void DepositAmount(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& re
   ReplyInteger(result, control.GetDepositAmount());
 }
 
-void FixDeposit(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void FixDeposit(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const long fix_code = control.FixDeposit();
   TraceOut("fixDeposit result: ", fix_code);
   ReplyInteger(result, fix_code);
 }
 
-void EndDeposit(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+void EndDeposit(PluginCore& plugin, const MethodCall& method_call, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const Argument<int32_t> end = ReadArgument<int32_t>(method_call, "end_deposit");
   if (end.status == ArgumentStatus::kNoArguments) {
@@ -78,7 +78,7 @@ void EndDeposit(TorvanePlugin& plugin, const MethodCall& method_call, MethodResu
   ReplyInteger(result, FailureCode(extended, end_code));
 }
 
-void DepositRepay(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void DepositRepay(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const long end_code = control.EndDeposit(kDepositRepay);
   Trace("depositRepay result 。。 ", end_code);

@@ -17,7 +17,7 @@
 
 namespace torvane {
 
-void TorvanePlugin::DirectIOMethod(MethodResultPtr result, int32_t command, int32_t data,
+void PluginCore::DirectIOMethod(MethodResultPtr result, int32_t command, int32_t data,
                                    UniqueBstr string) {
   // The result is this routine's now: it answers its own failures.
   try {
@@ -51,12 +51,12 @@ void TorvanePlugin::DirectIOMethod(MethodResultPtr result, int32_t command, int3
 
 namespace {
 
-void BeginDepositOutside(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void BeginDepositOutside(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   plugin.DirectIOMethod(std::move(result), kBeginDepositOutsideCommand, 0,
                         UniqueBstr(NewEmptyBstr()));
 }
 
-void DispenseCashOutside(TorvanePlugin& plugin, const MethodCall& method_call,
+void DispenseCashOutside(PluginCore& plugin, const MethodCall& method_call,
                          MethodResultPtr& result) {
   const Argument<std::string> info = ReadArgument<std::string>(method_call, "cashInfo");
   if (info.status != ArgumentStatus::kFound) {
@@ -75,7 +75,7 @@ void DispenseCashOutside(TorvanePlugin& plugin, const MethodCall& method_call,
   plugin.DirectIOMethod(std::move(result), kDispenseCashOutsideCommand, 0, std::move(string));
 }
 
-void DispenseChangeOutside(TorvanePlugin& plugin, const MethodCall& method_call,
+void DispenseChangeOutside(PluginCore& plugin, const MethodCall& method_call,
                            MethodResultPtr& result) {
   const Argument<int32_t> count = ReadArgument<int32_t>(method_call, "count");
   if (count.status != ArgumentStatus::kFound) {
@@ -92,7 +92,7 @@ void DispenseChangeOutside(TorvanePlugin& plugin, const MethodCall& method_call,
                         UniqueBstr(NewEmptyBstr()));
 }
 
-void BeginCashReturn(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void BeginCashReturn(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   plugin.DirectIOMethod(std::move(result), kBeginCashReturnCommand, 0, UniqueBstr(NewEmptyBstr()));
 }
 

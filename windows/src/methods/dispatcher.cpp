@@ -4,14 +4,14 @@
 
 #include "methods/method_table.h"
 #include "methods/replies.h"
-#include "plugin/torvane_plugin.h"
+#include "plugin/plugin_core.h"
 #include "trace/trace.h"
 
 namespace torvane {
 namespace {
 
 // The reply of a method that needs the control, when the plugin holds none.
-void ReplyWithoutControl(TorvanePlugin& plugin, WithoutControl without_control,
+void ReplyWithoutControl(PluginCore& plugin, WithoutControl without_control,
                          MethodResultPtr& result) {
   switch (without_control) {
     case WithoutControl::kStatusMap:
@@ -33,7 +33,7 @@ void ReplyWithoutControl(TorvanePlugin& plugin, WithoutControl without_control,
 
 }  // namespace
 
-void TorvanePlugin::HandleMethodCall(const MethodCall& method_call, MethodResultPtr result) {
+void PluginCore::RunMethodCall(const MethodCall& method_call, MethodResultPtr result) {
   Trace("TorvanePlugin::HandleMethodCall");
   Trace("method_call.method_name() = ", method_call.method_name());
   const MethodEntry* method = FindMethod(method_call.method_name());

@@ -20,7 +20,7 @@ namespace {
 
 using flutter::EncodableValue;
 
-void DispenseChange(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+void DispenseChange(PluginCore& plugin, const MethodCall& method_call, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const Argument<int32_t> amount_argument = ReadArgument<int32_t>(method_call, "dispense");
   if (amount_argument.status != ArgumentStatus::kFound) {
@@ -49,7 +49,7 @@ void DispenseChange(TorvanePlugin& plugin, const MethodCall& method_call, Method
                         EncodableValue("failured"));
 }
 
-void DispenseCash(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+void DispenseCash(PluginCore& plugin, const MethodCall& method_call, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const Argument<std::string> counts_argument =
       ReadArgument<std::string>(method_call, "cashCounts");

@@ -27,7 +27,7 @@ std::string InventoryValue(const std::string& cash_counts) {
   return cash_counts.substr(0, separator) + "," + cash_counts.substr(separator + 1);
 }
 
-void GetCashBalance(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void GetCashBalance(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   Trace("ReadCashCounts execute 。。");
   UniqueBstr counts;
@@ -55,7 +55,7 @@ void GetCashBalance(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& r
                         EncodableValue("success"));
 }
 
-void CollectAll(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+void CollectAll(PluginCore& plugin, const MethodCall& method_call, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   // The parameter lines are those of "endDeposit", as the app's side has always seen them.
   const Argument<int32_t> bill = ReadArgument<int32_t>(method_call, "Bill");

@@ -9,7 +9,7 @@
 namespace torvane {
 namespace {
 
-void SetEventsListener(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void SetEventsListener(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   plugin.InitCashChangerEvents();
   // A control still clears DataEventEnabled for a DataEvent it delivers while no listener is set;
   // set it again, or the app would see no DataEvent until the next deposit.
@@ -17,7 +17,7 @@ void SetEventsListener(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr
   ReplyEmpty(result);
 }
 
-void RemoveEventsListener(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void RemoveEventsListener(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   plugin.DisconnectCashChangerEvents();
   ReplyEmpty(result);
 }

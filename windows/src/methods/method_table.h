@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
-#include "plugin/channel_types.h"
-#include "plugin/torvane_plugin.h"
+#include "calls/channel_types.h"
+#include "plugin/plugin_core.h"
 
 namespace torvane {
 
@@ -24,7 +24,7 @@ enum class WithoutControl {
 
 // A method of the channel. `result` is the dispatcher's holder: a reply takes the result out of
 // it, so a holder that still holds one after a failure has not been answered yet.
-using MethodHandler = void (*)(TorvanePlugin& plugin, const MethodCall& method_call,
+using MethodHandler = void (*)(PluginCore& plugin, const MethodCall& method_call,
                                MethodResultPtr& result);
 
 struct MethodEntry {

@@ -46,7 +46,7 @@ bool IsWindowsAtLeast(DWORD major, DWORD minor, WORD service_pack) {
                               condition) != FALSE;
 }
 
-void OpenCashChanger(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void OpenCashChanger(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   TraceOut("IOPOSCashChanger_1_5 Open");
   long open_code = 0;
@@ -100,14 +100,14 @@ void OpenCashChanger(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& 
                         EncodableValue("success"));
 }
 
-void ClaimDevice(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void ClaimDevice(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const long claim_code = control.ClaimDevice(kClaimTimeout);
   Trace("ClaimDevice result 。。 ", claim_code);
   ReplyInteger(result, claim_code);
 }
 
-void CloseCashChanger(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void CloseCashChanger(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   control.PutDeviceEnabled(VARIANT_FALSE);
   control.ReleaseDevice();
@@ -116,7 +116,7 @@ void CloseCashChanger(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr&
   ReplyInteger(result, close_code);
 }
 
-void GetPlatformVersion(TorvanePlugin&, const MethodCall&, MethodResultPtr& result) {
+void GetPlatformVersion(PluginCore&, const MethodCall&, MethodResultPtr& result) {
   std::string version = "Windows ";
   if (IsWindowsAtLeast(10, 0, 0)) {
     version += "10+";

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "device/control_error.h"
-#include "plugin/torvane_plugin.h"
+#include "plugin/plugin_core.h"
 #include "text/bstr_text.h"
 
 namespace torvane {
@@ -78,7 +78,7 @@ void ReplyCaughtFailure(MethodResultPtr& result, const char* name) {
   }
 }
 
-void TorvanePlugin::ReplyStatusMap(MethodResultPtr result, EncodableValue code,
+void PluginCore::ReplyStatusMap(MethodResultPtr result, EncodableValue code,
                                    EncodableValue value, EncodableValue message) {
   try {
     EncodableMap map;

@@ -1,6 +1,6 @@
 // The reply forms every method answers with. Each reply takes the result out of the caller's
 // holder before answering it, so a holder that still holds a result has not been answered.
-// (The status map reply is TorvanePlugin::ReplyStatusMap.)
+// (The status map reply is PluginCore::ReplyStatusMap.)
 #ifndef TORVANE_WINDOWS_SRC_METHODS_REPLIES_H_
 #define TORVANE_WINDOWS_SRC_METHODS_REPLIES_H_
 
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/channel_types.h"
+#include "calls/channel_types.h"
 
 namespace torvane {
 

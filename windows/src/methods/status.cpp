@@ -24,7 +24,7 @@ constexpr long kInternalHealthCheck = 1;
 constexpr char kAllocationFailed[] = "Memory allocation failed";
 
 // A DirectIO command with data 0 and an empty string, whose allocation must succeed.
-void RunWithEmptyString(TorvanePlugin& plugin, MethodResultPtr& result, int32_t command) {
+void RunWithEmptyString(PluginCore& plugin, MethodResultPtr& result, int32_t command) {
   UniqueBstr string(NewEmptyBstr());
   if (string.Get() == nullptr) {
     Trace("Failed to allocate BSTR");
@@ -34,14 +34,14 @@ void RunWithEmptyString(TorvanePlugin& plugin, MethodResultPtr& result, int32_t 
   plugin.DirectIOMethod(std::move(result), command, 0, std::move(string));
 }
 
-void CheckChangerStatus(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void CheckChangerStatus(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const long health = control.CheckHealth(kInternalHealthCheck);
   Trace("CheckHealth end 。。 ", health);
   ReplyInteger(result, health);
 }
 
-void ChangerDiStatus(TorvanePlugin& plugin, const MethodCall& method_call,
+void ChangerDiStatus(PluginCore& plugin, const MethodCall& method_call,
                      MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const Argument<int32_t> data_argument = ReadArgument<int32_t>(method_call, "pData");
@@ -75,7 +75,7 @@ void ChangerDiStatus(TorvanePlugin& plugin, const MethodCall& method_call,
   TraceAddress("result : ", answered);
 }
 
-void SupplyCounts(TorvanePlugin& plugin, const MethodCall& method_call, MethodResultPtr& result) {
+void SupplyCounts(PluginCore& plugin, const MethodCall& method_call, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const Argument<int32_t> data_argument = ReadArgument<int32_t>(method_call, "pData");
   if (data_argument.status != ArgumentStatus::kFound) {
@@ -117,20 +117,20 @@ void SupplyCounts(TorvanePlugin& plugin, const MethodCall& method_call, MethodRe
                         EncodableValue(std::move(supply_counts)), EncodableValue("success"));
 }
 
-void StartSupply(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void StartSupply(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   Trace("DirectIO CHAN_DI_SUPPLY start 。。 ");
   plugin.DirectIOMethod(std::move(result), kSupplyCommand, 0, UniqueBstr(NewEmptyBstr()));
 }
 
-void CountClear(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void CountClear(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   RunWithEmptyString(plugin, result, kCountClearCommand);
 }
 
-void Reset(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void Reset(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   RunWithEmptyString(plugin, result, kResetCommand);
 }
 
-void ErrorRestore(TorvanePlugin& plugin, const MethodCall&, MethodResultPtr& result) {
+void ErrorRestore(PluginCore& plugin, const MethodCall&, MethodResultPtr& result) {
   CashChangerControl& control = plugin.Control();
   const long clear_code = control.ClearInput();
   if (clear_code == kOposSuccess) {

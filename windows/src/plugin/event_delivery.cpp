@@ -1,12 +1,13 @@
 // The device's events handed over to the app: each handled event becomes one method call on the
 // app's side of this plugin's own engine, with one int32 argument and no reply expected.
 //
-// The control may fire on any thread, but the control may be called, and the channel used, only
-// on the platform thread: an event fired there is delivered at once, unless queued events are
-// still pending or an event is being delivered (then it waits behind them); one fired elsewhere
-// is copied and queued, and delivered when the platform thread's message loop drains the queue.
-// Once a DataEvent has been handled, DataEventEnabled is set again, so that the control delivers
-// the next one.
+// The control may fire on any thread, but the control may be called only on the thread that owns
+// it: an event fired there is delivered at once, in a frame of its own (even inside a call: the
+// control chose to call the plugin there), unless queued events are still pending or an event is
+// being delivered (then it waits behind them); one fired elsewhere is copied and queued, and
+// delivered when that thread's message loop drains the queue (after the running frame, if one
+// runs). Once a DataEvent has been handled, DataEventEnabled is set again, so that the control
+// delivers the next one. From the plugin's destruction on, no event is handled or sent.
 #include <windows.h>
 #include <comdef.h>
 
@@ -14,28 +15,35 @@
 
 #include <cstdint>
 
-#include "plugin/torvane_plugin.h"
+#include "plugin/plugin_core.h"
 #include "trace/trace.h"
 
 namespace torvane {
 
-void TorvanePlugin::DataEvent(long Status) {
+void PluginCore::DataEvent(long Status) {
   Forward({DeviceEvent::Kind::kData, Status, 0, nullptr, nullptr});
 }
 
-void TorvanePlugin::DirectIOEvent(long EventNumber, long* pData, BSTR* pString) {
+void PluginCore::DirectIOEvent(long EventNumber, long* pData, BSTR* pString) {
   Forward({DeviceEvent::Kind::kDirectIO, EventNumber, *pData, pData, pString});
 }
 
-void TorvanePlugin::StatusUpdateEvent(long Data) {
+void PluginCore::StatusUpdateEvent(long Data) {
   Forward({DeviceEvent::Kind::kStatusUpdate, Data, 0, nullptr, nullptr});
 }
 
-void TorvanePlugin::Forward(const DeviceEvent& event) {
-  if (::GetCurrentThreadId() != platform_thread_) {
-    if (event_queue_) event_queue_->Post(event);
+void PluginCore::Forward(const DeviceEvent& event) {
+  if (::GetCurrentThreadId() != control_thread_) {
+    if (event_queue_) {
+      event_queue_->Post(event);
+    } else {
+      Trace("EventQueue has no window, event dropped");
+    }
     return;
   }
+  if (closed()) return;
+  // The frame is made first and ends last: what waited for the delivery runs after it.
+  const Frame frame(*this, CallGate::Frame::kEvent);
   if (!event_queue_) {
     Deliver(event);
     return;
@@ -51,9 +59,10 @@ void TorvanePlugin::Forward(const DeviceEvent& event) {
   Deliver(event);
 }
 
-void TorvanePlugin::Deliver(const DeviceEvent& event) {
-  // Runs inside the control's event dispatch or the queue's window procedure: nothing raised may
-  // leave it.
+void PluginCore::Deliver(const DeviceEvent& event) {
+  // The plugin is gone: nothing more is done for the app.
+  if (closed()) return;
+  // Runs inside the control's event dispatch or the queue's drain: nothing raised may leave it.
   try {
     switch (event.kind) {
       case DeviceEvent::Kind::kData: {
@@ -90,13 +99,15 @@ void TorvanePlugin::Deliver(const DeviceEvent& event) {
   if (event.kind == DeviceEvent::Kind::kData) RearmDataEvents();
 }
 
-void TorvanePlugin::ReportDropped(size_t dropped, bool data_event_dropped) {
+void PluginCore::ReportDropped(size_t dropped, bool data_event_dropped) {
   Trace("TorvanePlugin event queue full, events dropped: ", static_cast<long>(dropped));
   // The control held its DataEvents once it delivered the dropped one; let it go on.
   if (data_event_dropped) RearmDataEvents();
 }
 
-void TorvanePlugin::RearmDataEvents() {
+void PluginCore::RearmDataEvents() {
+  // After the plugin's destruction the control is left alone until it is released.
+  if (closed()) return;
   try {
     control.PutDataEventEnabled(VARIANT_TRUE);
   } catch (const _com_error& error) {
@@ -106,8 +117,8 @@ void TorvanePlugin::RearmDataEvents() {
   }
 }
 
-void TorvanePlugin::SendEvent(const char* method, long argument) {
-  if (!event_channel_) return;
+void PluginCore::SendEvent(const char* method, long argument) {
+  if (!event_channel_ || closed()) return;
   event_channel_->InvokeMethod(
       method, std::make_unique<flutter::EncodableValue>(static_cast<int32_t>(argument)));
 }

@@ -1,17 +1,19 @@
 // The plugin's events: connecting the event sink to the control (at construction and for
-// "setEventsListener") and disconnecting it (for "removeEventsListener" and at destruction).
-#include "plugin/torvane_plugin.h"
+// "setEventsListener") and disconnecting it (for "removeEventsListener" and at the release).
+#include "plugin/plugin_core.h"
 #include "trace/trace.h"
 
 namespace torvane {
 
-void TorvanePlugin::InitCashChangerEvents() {
+void PluginCore::InitCashChangerEvents() {
   Trace("InitCashChangerEvents");
   if (!control) return;
   events.Connect(control, this);
 }
 
-void TorvanePlugin::DisconnectCashChangerEvents() {
+void PluginCore::DisconnectCashChangerEvents() { DetachEvents(); }
+
+void PluginCore::DetachEvents() {
   // Waits for an event that another thread is handing to this plugin right now; after that, no
   // event reaches it, and none that is still queued is delivered.
   events.Disconnect();

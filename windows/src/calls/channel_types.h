@@ -1,6 +1,6 @@
 // The channel's call and result types, as the plugin's methods use them.
-#ifndef TORVANE_WINDOWS_SRC_PLUGIN_CHANNEL_TYPES_H_
-#define TORVANE_WINDOWS_SRC_PLUGIN_CHANNEL_TYPES_H_
+#ifndef TORVANE_WINDOWS_SRC_CALLS_CHANNEL_TYPES_H_
+#define TORVANE_WINDOWS_SRC_CALLS_CHANNEL_TYPES_H_
 
 #include <flutter/encodable_value.h>
 #include <flutter/method_call.h>
@@ -15,4 +15,4 @@ using MethodResultPtr = std::unique_ptr<flutter::MethodResult<flutter::Encodable
 
 }  // namespace torvane
 
-#endif  // TORVANE_WINDOWS_SRC_PLUGIN_CHANNEL_TYPES_H_
+#endif  // TORVANE_WINDOWS_SRC_CALLS_CHANNEL_TYPES_H_
