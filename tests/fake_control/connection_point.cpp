@@ -202,6 +202,14 @@ ULONG FakeCashChanger::SinkRefCount(size_t i) const {
   return sink->Release();
 }
 
+IDispatch* FakeCashChanger::SinkReference(size_t i) const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  if (i >= state_->sinks.size()) return nullptr;
+  IDispatch* sink = state_->sinks[i].sink;
+  sink->AddRef();
+  return sink;
+}
+
 // Events (the DataEvent, which the input model may hold, is in input_model.cpp)
 
 HRESULT FakeCashChanger::Fire(DISPID id, DISPPARAMS* params) {

@@ -145,6 +145,9 @@ class FakeCashChanger final : public IDispatch {
   // The reference count of the i-th advised sink (in advise order), including the reference the
   // connection point holds for it; 0 when there is no such sink.
   ULONG SinkRefCount(size_t i = 0) const;
+  // A reference of the caller's own on the i-th advised sink, which the caller releases (its
+  // Release then tells what others still hold); null when there is no such sink.
+  IDispatch* SinkReference(size_t i = 0) const;
 
   // Events. Each calls Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, params, &result,
   // nullptr, nullptr) on every sink advised when it starts, on the calling thread, without holding
