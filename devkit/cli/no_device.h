@@ -1,31 +1,38 @@
-// --no-device: a class object for the cash changer control's CLSID that refuses to create
-// anything, registered in the calling thread's apartment. It is found before any registry entry,
-// so creating the control fails even where a control (or the simulator) is registered.
+// --no-device: the cash changer control's class served by torvane_no_device.dll, whose class
+// object refuses to create anything, through the activation context of the class manifest the
+// DLL carries, made active on the platform thread (and so on every thread created after it). The
+// context is searched before the registry, so creating the control fails even where a control
+// (or the simulator) is registered.
 #ifndef DEVKIT_CLI_NO_DEVICE_H_
 #define DEVKIT_CLI_NO_DEVICE_H_
 
 #include <windows.h>
 
+#include <string>
+
+#include "class_context.h"
+
 namespace torvane_cli {
 
-// {CCB90032-B81E-11D2-AB74-0040054C3719}: the OPOS CashChanger control.
-extern const CLSID kCashChangerClsid;
+// The refusing class's DLL, in the program's folder.
+inline constexpr wchar_t kNoDeviceDll[] = L"torvane_no_device.dll";
 
-// The registration, revoked by the destructor (on the same thread).
+// The activation, taken back by the destructor (on the same thread).
 class RefusedControlClass {
  public:
   RefusedControlClass() = default;
-  ~RefusedControlClass();
+  ~RefusedControlClass() = default;
   RefusedControlClass(const RefusedControlClass&) = delete;
   RefusedControlClass& operator=(const RefusedControlClass&) = delete;
 
-  // Registers the class object; COM must be initialised on the thread.
-  HRESULT Register();
-  // Revokes it (before COM is uninitialised on the thread); done again by the destructor.
-  void Revoke();
+  // Activates the class of the DLL at `dll_path` on the calling thread: S_OK, or why not (a
+  // missing DLL is HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)).
+  HRESULT Activate(const std::wstring& dll_path);
+  // Takes it back (after the plugin is gone); done again by the destructor.
+  void Deactivate();
 
  private:
-  DWORD cookie_ = 0;
+  class_context::ActiveClassContext context_;
 };
 
 }  // namespace torvane_cli

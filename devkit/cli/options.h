@@ -11,7 +11,7 @@ namespace torvane_cli {
 
 // Which cash changer control the plugin creates.
 enum class DeviceMode {
-  kSimulator,  // the simulated one, activated in the platform thread's apartment (the default)
+  kSimulator,  // the simulated one, activated on the platform thread (the default)
   kNone,       // none: creating the control is refused (--no-device)
   kInstalled,  // whatever control the registry holds (--installed)
 };

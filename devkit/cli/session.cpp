@@ -95,9 +95,11 @@ std::unique_ptr<Session> Session::Start(DeviceMode device, bool worker_events,
     }
     session->simulator_active_ = true;
   } else if (device == DeviceMode::kNone) {
-    HRESULT hr = session->refused_.Register();
+    const std::wstring refusing_path = BesideProgram(kNoDeviceDll);
+    HRESULT hr = session->refused_.Activate(refusing_path);
     if (FAILED(hr)) {
-      *error = "the control's class could not be registered for --no-device: " + HexText(hr);
+      *error = "the control's refusing class could not be activated for --no-device from " +
+               sim_pipe::Utf8Text(refusing_path) + ": " + HexText(hr);
       return nullptr;
     }
   }
@@ -112,7 +114,7 @@ Session::~Session() {
   if (engine_ != nullptr) engine_api_.destroy_registrar(engine_);
   if (simulator_active_) simulator_.deactivate();
   simulator_active_ = false;
-  refused_.Revoke();
+  refused_.Deactivate();
   if (engine_ != nullptr) engine_api_.destroy(engine_);
   engine_ = nullptr;
 }

@@ -1,6 +1,6 @@
 // The session: our engine (flutter_windows.dll) with the plugin DLL registered on it, as an app's
-// runner has it, and the cash changer the plugin finds — the simulator activated in the platform
-// thread's apartment, a class that refuses creation (--no-device), or the installed control. The
+// runner has it, and the cash changer the plugin finds — the simulator activated on the platform
+// thread, a class that refuses creation (--no-device), or the installed control. The
 // thread that starts the session is its platform thread; every member is called on it.
 #ifndef DEVKIT_CLI_SESSION_H_
 #define DEVKIT_CLI_SESSION_H_
@@ -61,7 +61,7 @@ class Session {
   static std::unique_ptr<Session> Start(DeviceMode device, bool worker_events, std::string* error);
 
   // Shuts the engine down as a runner does (the plugin is destroyed first), then takes the
-  // device's class object back.
+  // device's class back.
   ~Session();
 
   Session(const Session&) = delete;

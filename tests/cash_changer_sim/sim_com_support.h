@@ -30,8 +30,8 @@ using torvane_test::kControlClsid;
 using torvane_test::kControlIid;
 using torvane_test::kEventsIid;
 
-// The simulator's class registered in this thread's apartment for the object's life, with the
-// device reset to its start before and after.
+// The simulator's class activated on this thread (and so on the threads started meanwhile) for the
+// object's life, with the device reset to its start before and after.
 class ScopedActivation {
  public:
   explicit ScopedActivation(DWORD options = 0);

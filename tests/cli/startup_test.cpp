@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"NoPluginInstalled", {L"flutter_windows.dll"}, {L"--installed"},
                    "cannot load the plugin"},
         FolderCase{"NoSimulator", {L"flutter_windows.dll", L"torvane_plugin.dll"}, {},
-                   "cannot load the simulator"}),
+                   "cannot load the simulator"},
+        FolderCase{"NoRefusingClass", {L"flutter_windows.dll", L"torvane_plugin.dll"},
+                   {L"--no-device"}, "refusing class could not be activated for --no-device"}),
     CaseName<FolderCase>);
 
 // A Flutter app's own flutter_windows.dll has no driver API: a DLL by that name without it is

@@ -1,8 +1,10 @@
 // A scriptable fake of the cash changer control, for the plugin's tests: an in-process COM object
 // that answers by name and by DISPID exactly the members the plugin uses, as strictly as a type
 // library's IDispatch::Invoke does, records every member call, and raises events through a real
-// connection point. FakeControlRegistration registers its class object so that the plugin creates
-// it with CoCreateInstance like the real control.
+// connection point. FakeControlRegistration serves its class without the registry, so that the
+// plugin creates it with CoCreateInstance like the real control, on any thread: a class object
+// of the test program, handed out by the small fake_control_class.dll, whose class manifest (a
+// comClass entry naming that DLL) makes the activation context that the registration activates.
 //
 // Everything here is thread-safe: one mutex inside each fake guards its state, and the fake never
 // holds it while calling into a sink.
@@ -33,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "class_context.h"
 #include "control_identities.h"
 
 namespace fake {
@@ -230,9 +233,14 @@ class FakeCashChanger final : public IDispatch {
   std::unique_ptr<FakeState> state_;
 };
 
-// Registers a class object for kControlClsid in the current apartment
-// (CoRegisterClassObject with CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE) for its lifetime; have one
-// alive at a time. Fakes obtained from it live at least as long as the registration.
+// Serves a class object for kControlClsid for its lifetime: fake_control_class.dll hands it out,
+// and the activation context of that DLL's class manifest is active on the thread that made the
+// registration, so CoCreateInstance finds it there and on every thread started while the
+// registration lives (those started before do not find it). Make and destroy it on one thread,
+// and have one alive at a time (contexts are a stack per thread: a registration destroyed while a
+// context activated after it is still active fails the test and stays). Without one, the class is
+// not registered (REGDB_E_CLASSNOTREG). Fakes obtained from it live at least as long as the
+// registration.
 class FakeControlRegistration {
  public:
   enum class Mode {
@@ -258,7 +266,7 @@ class FakeControlRegistration {
  private:
   std::shared_ptr<RegistrationState> state_;
   IClassFactory* factory_ = nullptr;
-  DWORD cookie_ = 0;
+  class_context::ActiveClassContext context_;
 };
 
 }  // namespace fake

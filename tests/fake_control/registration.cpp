@@ -1,10 +1,12 @@
-// The class object that hands out fake controls to CoCreateInstance, and its registration.
+// The class object that hands out fake controls to CoCreateInstance, and the registration that
+// serves it through fake_control_class.dll and that DLL's class manifest.
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <utility>
 
 #include "fake_cash_changer.h"
+#include "fake_control_class.h"
 
 namespace fake {
 
@@ -75,16 +77,22 @@ FakeControlRegistration::FakeControlRegistration(Mode mode, HRESULT refusal)
   state_->mode = mode;
   state_->refusal = refusal;
   factory_ = new ControlFactory(state_);
-  HRESULT hr = ::CoRegisterClassObject(kControlClsid, factory_, CLSCTX_INPROC_SERVER,
-                                       REGCLS_MULTIPLEUSE, &cookie_);
+  FakeControlClassServe(factory_);
+  // The program links the DLL, so it is loaded.
+  const HMODULE dll = ::GetModuleHandleW(FAKE_CONTROL_CLASS_DLL);
+  const std::wstring path = dll == nullptr ? std::wstring() : class_context::ModuleFilePath(dll);
+  HRESULT hr = path.empty() ? HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) : context_.Activate(path);
   if (FAILED(hr)) {
-    cookie_ = 0;
-    ADD_FAILURE() << "CoRegisterClassObject for the fake control failed: 0x" << std::hex << hr;
+    ADD_FAILURE() << "the fake control's class could not be activated: 0x" << std::hex << hr;
   }
 }
 
 FakeControlRegistration::~FakeControlRegistration() {
-  if (cookie_ != 0) ::CoRevokeClassObject(cookie_);
+  if (context_.active() && !context_.Deactivate()) {
+    ADD_FAILURE() << "the fake control's class could not be taken back: destroy the registration "
+                     "on the thread that made it, after the contexts activated there since";
+  }
+  FakeControlClassServe(nullptr);
   factory_->Release();
   std::vector<FakeCashChanger*> fakes;
   {

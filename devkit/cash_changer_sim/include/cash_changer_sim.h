@@ -25,14 +25,23 @@ extern "C" {
 // creating thread's message queue.
 #define CASH_CHANGER_SIM_WORKER_EVENTS 0x1
 
-// Registers the simulator's class object for the cash changer control's CLSID in the calling
-// thread's apartment (CoRegisterClassObject), so that CoCreateInstance of the control on that
-// thread creates a simulated control without any registry entry. COM must be initialised on the
-// thread. Returns S_OK, or the failure; activating twice without deactivating fails.
+// Serves the cash changer control's CLSID from this DLL without any registry entry: makes the
+// activation context of the class manifest that the DLL carries (a comClass entry naming
+// cash_changer_sim.dll, threading model Apartment) and activates it on the calling thread. From
+// then on CoCreateInstance of the control on this thread, or on any thread created while the
+// context is active (which starts with it active), creates a simulated control in the caller's
+// apartment; a thread that was running before does not find it. With
+// CASH_CHANGER_SIM_WORKER_EVENTS every control made until the deactivation fires its events from
+// a worker thread of its own, on whichever thread it was made. Returns S_OK, or the failure;
+// activating again (on any thread) before deactivating answers CO_E_OBJISREG, an unknown option
+// bit E_INVALIDARG.
 CASH_CHANGER_SIM_EXPORT HRESULT WINAPI CashChangerSimActivate(DWORD options);
 
-// Revokes the class object registered by CashChangerSimActivate. Control instances already created
-// live on until their last reference goes.
+// Takes the activation context back, on the thread that activated it, once every context that
+// thread activated after it has been taken back (contexts are a stack per thread); called on
+// another thread, too early, or without an activation, it does nothing. Threads created meanwhile
+// keep the context they started with; control instances already created live on until their last
+// reference goes.
 CASH_CHANGER_SIM_EXPORT void WINAPI CashChangerSimDeactivate(void);
 
 // Carries out one action on the simulated device's control surface. `request` is one line in the

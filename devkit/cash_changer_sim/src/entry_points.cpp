@@ -4,11 +4,11 @@
 #include <objbase.h>
 
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 
 #include "cash_changer_sim.h"
+#include "com/class_activation.h"
 #include "com/class_factory.h"
 #include "com/guids.h"
 #include "com/module.h"
@@ -18,10 +18,6 @@
 namespace {
 
 using cash_changer_sim::ClassFactory;
-
-// The registration of CashChangerSimActivate.
-std::mutex g_activation_mutex;
-DWORD g_activation_cookie = 0;
 
 char* CopyAnswer(const std::string& json) {
   char* copy = new (std::nothrow) char[json.size() + 1];
@@ -43,7 +39,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (!IsEqualCLSID(clsid, cash_changer_sim::kControlClsid)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) ClassFactory(false);
+  auto* factory = new (std::nothrow) ClassFactory();
   if (factory == nullptr) return E_OUTOFMEMORY;
   const HRESULT hr = factory->QueryInterface(iid, object);
   factory->Release();
@@ -71,26 +67,18 @@ STDAPI DllUnregisterServer() {
 extern "C" {
 
 CASH_CHANGER_SIM_EXPORT HRESULT WINAPI CashChangerSimActivate(DWORD options) {
-  if ((options & ~static_cast<DWORD>(CASH_CHANGER_SIM_WORKER_EVENTS)) != 0) return E_INVALIDARG;
-  std::lock_guard<std::mutex> lock(g_activation_mutex);
-  if (g_activation_cookie != 0) return CO_E_OBJISREG;
-  auto* factory =
-      new (std::nothrow) ClassFactory((options & CASH_CHANGER_SIM_WORKER_EVENTS) != 0);
-  if (factory == nullptr) return E_OUTOFMEMORY;
-  DWORD cookie = 0;
-  const HRESULT hr = ::CoRegisterClassObject(cash_changer_sim::kControlClsid, factory,
-                                             CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-  factory->Release();
-  if (FAILED(hr)) return hr;
-  g_activation_cookie = cookie;
-  return S_OK;
+  try {
+    return cash_changer_sim::ActivateClass(options);
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
 }
 
 CASH_CHANGER_SIM_EXPORT void WINAPI CashChangerSimDeactivate(void) {
-  std::lock_guard<std::mutex> lock(g_activation_mutex);
-  if (g_activation_cookie == 0) return;
-  ::CoRevokeClassObject(g_activation_cookie);
-  g_activation_cookie = 0;
+  try {
+    cash_changer_sim::DeactivateClass();
+  } catch (...) {
+  }
 }
 
 CASH_CHANGER_SIM_EXPORT int WINAPI CashChangerSimRequest(const char* request, char** answer) {

@@ -2,7 +2,7 @@
 // engines, each plugin with its own fake control — for runs of many calls. Each delivery reports
 // the reply bytes, what the process wrote meanwhile, and the fake's member calls, and lets the
 // engine forget the reply so that a long run holds none. Every engine is destroyed, plugin first,
-// before the fakes' class is revoked.
+// before the fakes' class is taken back.
 #ifndef TORVANE_TESTS_RELIABILITY_SUPPORT_FUZZ_SESSION_H_
 #define TORVANE_TESTS_RELIABILITY_SUPPORT_FUZZ_SESSION_H_
 

@@ -1,15 +1,14 @@
 // The class object.
 #include "com/class_factory.h"
 
+#include "com/class_activation.h"
 #include "com/module.h"
 #include "com/one_interface.h"
 #include "com/sim_control.h"
 
 namespace cash_changer_sim {
 
-ClassFactory::ClassFactory(bool worker_events) : worker_events_(worker_events) {
-  ObjectCreated();
-}
+ClassFactory::ClassFactory() { ObjectCreated(); }
 
 ClassFactory::~ClassFactory() { ObjectDestroyed(); }
 
@@ -29,7 +28,7 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-  return SimControl::Create(worker_events_, iid, object);
+  return SimControl::Create(WorkerEventsChosen(), iid, object);
 }
 
 HRESULT ClassFactory::LockServer(BOOL lock) {

@@ -1,5 +1,6 @@
-// The class object that makes simulated controls, for DllGetClassObject (events through the
-// message queue) and for CashChangerSimActivate (with the options it was given).
+// The class object that makes simulated controls, for DllGetClassObject: each control fires its
+// events as the activation that lasts chose (class_activation.h), through the creating thread's
+// message queue without one.
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_COM_CLASS_FACTORY_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_COM_CLASS_FACTORY_H_
 
@@ -12,7 +13,7 @@ namespace cash_changer_sim {
 
 class ClassFactory final : public IClassFactory {
  public:
-  explicit ClassFactory(bool worker_events);
+  ClassFactory();
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
@@ -26,7 +27,6 @@ class ClassFactory final : public IClassFactory {
  private:
   ~ClassFactory();
 
-  const bool worker_events_;
   std::atomic<ULONG> refs_{1};
 };
 

@@ -1,0 +1,89 @@
+// The device thread's use of the control, step by step, with every failure written down.
+#include "control_use.h"
+
+#include <ocidl.h>
+
+#include <cstdio>
+
+#include "invoke_helpers.h"
+
+namespace activation_test {
+namespace {
+
+std::string HexOf(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+  return text;
+}
+
+// Notes a call that failed or answered another code than 0.
+void Check(const char* step, fake::Outcome outcome, bool has_code, ControlUse* use) {
+  if (outcome.hr != S_OK) {
+    use->failures.push_back(std::string(step) + ": " + HexOf(outcome.hr));
+  } else if (has_code && (outcome.result.vt() != VT_I4 || V_I4(outcome.result.get()) != 0)) {
+    use->failures.push_back(std::string(step) + ": not the code 0");
+  }
+}
+
+IConnectionPoint* EventsConnectionPoint(IDispatch* control) {
+  IConnectionPointContainer* container = nullptr;
+  if (FAILED(control->QueryInterface(IID_IConnectionPointContainer,
+                                     reinterpret_cast<void**>(&container)))) {
+    return nullptr;
+  }
+  IConnectionPoint* point = nullptr;
+  container->FindConnectionPoint(torvane_test::kEventsIid, &point);
+  container->Release();
+  return point;
+}
+
+}  // namespace
+
+ControlUse UseControl(const std::function<void()>& fire) {
+  ControlUse use;
+  use.thread = ::GetCurrentThreadId();
+  IUnknown* unknown = nullptr;
+  use.creation = ::CoCreateInstance(torvane_test::kControlClsid, nullptr, CLSCTX_ALL,
+                                    IID_IUnknown, reinterpret_cast<void**>(&unknown));
+  if (FAILED(use.creation)) return use;
+  use.identity = reinterpret_cast<uintptr_t>(unknown);
+  IUnknown* multi_qi = nullptr;
+  use.multi_qi = unknown->QueryInterface(IID_IMultiQI, reinterpret_cast<void**>(&multi_qi));
+  if (multi_qi != nullptr) multi_qi->Release();
+  IDispatch* control = nullptr;
+  const HRESULT queried =
+      unknown->QueryInterface(torvane_test::kControlIid, reinterpret_cast<void**>(&control));
+  unknown->Release();
+  if (FAILED(queried)) {
+    use.failures.push_back("QueryInterface for the dual interface: " + HexOf(queried));
+    return use;
+  }
+
+  auto* sink = new sim_test::RecordingSink();
+  IConnectionPoint* point = EventsConnectionPoint(control);
+  DWORD cookie = 0;
+  const HRESULT advised = point == nullptr ? E_NOINTERFACE : point->Advise(sink, &cookie);
+  if (FAILED(advised)) use.failures.push_back("Advise: " + HexOf(advised));
+
+  Check("Open", fake::CallMethod(control, L"Open", fake::DispArgs().Bstr(L"CashChanger")), true,
+        &use);
+  Check("ClaimDevice", fake::CallMethod(control, L"ClaimDevice", fake::DispArgs().Long(1000)),
+        true, &use);
+  Check("DeviceEnabled", fake::PutBool(control, L"DeviceEnabled", VARIANT_TRUE), false, &use);
+  if (fire) fire();
+  if (!sim_test::PumpUntil([sink] { return !sink->Events().empty(); })) {
+    use.failures.push_back("no event within 10 s");
+  }
+  use.events = sink->Events();
+
+  if (point != nullptr) {
+    if (SUCCEEDED(advised)) point->Unadvise(cookie);
+    point->Release();
+  }
+  Check("Close", fake::CallMethod(control, L"Close", fake::DispArgs()), true, &use);
+  control->Release();
+  sink->Release();
+  return use;
+}
+
+}  // namespace activation_test
