@@ -142,7 +142,7 @@ TEST(NullString, DirectIOMethodPassesItAndPrintsItEmpty) {
   CapturedPlugin direct;
   direct.control().SetResult("DirectIO", 0);
   const CallOutcome outcome = direct.Run([&] {
-    direct.plugin().core().DirectIOMethod(direct.Result(), 26, 5, torvane::UniqueBstr());
+    direct.plugin().core()->DirectIOMethod(direct.Result(), 26, 5, torvane::UniqueBstr());
   });
   EXPECT_EQ(outcome.reply, IntegerReply(0));
   EXPECT_THAT(outcome.calls, ElementsAre("DirectIO(26, 5, null)"));
@@ -156,7 +156,7 @@ TEST(NullString, DirectIOMethodPassesItAndPrintsItEmpty) {
 TEST(NullString, DirectIOMethodWithoutControlAnswersTheFailure) {
   CapturedPlugin direct(false);
   const CallOutcome outcome = direct.Run([&] {
-    direct.plugin().core().DirectIOMethod(direct.Result(), 19, 0,
+    direct.plugin().core()->DirectIOMethod(direct.Result(), 19, 0,
                                    torvane::UniqueBstr(::SysAllocString(L"")));
   });
   EXPECT_EQ(outcome.reply, ComErrorReply("DirectIO", E_POINTER));

@@ -269,6 +269,10 @@ long CashChangerControl::GetDepositAmount() {
   return CallLong(ControlMember::kDepositAmount, DISPATCH_PROPERTYGET, nullptr, 0);
 }
 
+long CashChangerControl::GetState() {
+  return CallLong(ControlMember::kState, DISPATCH_PROPERTYGET, nullptr, 0);
+}
+
 long CashChangerControl::Open(BSTR device_name) {
   VARIANTARG arguments[] = {BstrArgument(device_name)};
   return CallLong(ControlMember::kOpen, DISPATCH_METHOD, arguments, 1);

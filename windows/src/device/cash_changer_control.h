@@ -65,6 +65,8 @@ class CashChangerControl {
   long GetResultCodeExtended();
   void PutCurrentExit(long exit);
   long GetDepositAmount();
+  // The control's state: 1 closed, 2 idle, 3 busy, 4 error.
+  long GetState();
 
   // Methods.
   long Open(BSTR device_name);

@@ -32,6 +32,7 @@ enum class ControlMember : size_t {
   kFixDeposit,
   kClearInput,
   kEndDeposit,
+  kState,
   kCount,
 };
 
@@ -67,6 +68,7 @@ inline constexpr ControlMemberName kControlMemberNames[] = {
     {ControlMember::kFixDeposit, L"FixDeposit", "FixDeposit"},
     {ControlMember::kClearInput, L"ClearInput", "ClearInput"},
     {ControlMember::kEndDeposit, L"EndDeposit", "EndDeposit"},
+    {ControlMember::kState, L"State", "State"},
 };
 
 // Whether the name table has one entry per member, each at its member's index.

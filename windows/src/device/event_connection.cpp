@@ -5,7 +5,8 @@
 
 namespace torvane {
 
-void EventConnection::Connect(CashChangerControl& control, ICashChangerEventsDelegate* delegate) {
+void EventConnection::Connect(CashChangerControl& control, ICashChangerEventsDelegate* delegate,
+                              bool attach) {
   if (!connectionPointContainer &&
       FAILED(control.QueryInterface(
           IID_IConnectionPointContainer,
@@ -24,7 +25,7 @@ void EventConnection::Connect(CashChangerControl& control, ICashChangerEventsDel
   }
   // The sink's creation reference becomes the field's own (taken over, not added to).
   if (!sink) *sink.ReleaseAndGetAddressOf() = new CashChangerEvents();
-  sink->SetDelegate(delegate);
+  if (attach) sink->SetDelegate(delegate);
   if (!sinkInterface) {
     const HRESULT hr = sink->QueryInterface(
         __uuidof(_IOPOSCashChangerEvents),
@@ -36,7 +37,7 @@ void EventConnection::Connect(CashChangerControl& control, ICashChangerEventsDel
       Trace("pHandler 没有实现 _IOPOSCashChangerEvents 接口 failed", hr);
     }
   }
-  if (!advised) {
+  if (attach && !advised) {
     const HRESULT hr = connectionPoint->Advise(static_cast<IUnknown*>(sink.Get()), &adviseCookie);
     if (SUCCEEDED(hr)) {
       advised = true;

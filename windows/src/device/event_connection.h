@@ -31,8 +31,11 @@ class EventConnection {
   // Connects the sink to `control`'s events, with `delegate` as the sink's delegate, doing only the
   // steps still missing: the container (no trace on failure), the connection point, the sink, the
   // delegate (set on every call), the sink's dispinterface, and Advise. A failed step is traced
-  // where it says so and ends the attempt; the next Connect tries it again.
-  void Connect(CashChangerControl& control, ICashChangerEventsDelegate* delegate);
+  // where it says so and ends the attempt; the next Connect tries it again. Without `attach` the
+  // parts are obtained but the sink stays detached: no delegate, no Advise (a connection made
+  // again as "removeEventsListener" left it).
+  void Connect(CashChangerControl& control, ICashChangerEventsDelegate* delegate,
+               bool attach = true);
 
   // Unadvises the sink if it is advised (when the control refuses, the sink stays advised under
   // its cookie), then clears its delegate. Waits for an event that another thread is handing to the delegate right

@@ -6,7 +6,7 @@ namespace torvane {
 const MethodEntry* FindMethod(const std::string& name) {
   static const MethodGroup* const kGroups[] = {
       &kListenerMethods, &kOpeningMethods, &kInventoryMethods, &kDepositMethods,
-      &kDispenseMethods, &kStatusMethods,  &kDirectIOMethods,
+      &kDispenseMethods, &kStatusMethods,  &kDirectIOMethods, &kDeviceThreadMethods,
   };
   for (const MethodGroup* group : kGroups) {
     for (size_t i = 0; i < group->count; ++i) {

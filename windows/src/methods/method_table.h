@@ -48,6 +48,7 @@ extern const MethodGroup kDepositMethods;    // deposit.cpp
 extern const MethodGroup kDispenseMethods;   // dispense.cpp
 extern const MethodGroup kStatusMethods;     // status.cpp
 extern const MethodGroup kDirectIOMethods;   // direct_io.cpp
+extern const MethodGroup kDeviceThreadMethods;  // device_thread_choice.cpp
 
 // The entry for `name`, matched byte for byte (no case folding, no trimming, the same length);
 // null for a name not in the table.

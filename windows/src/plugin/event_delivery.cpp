@@ -118,7 +118,13 @@ void PluginCore::RearmDataEvents() {
 }
 
 void PluginCore::SendEvent(const char* method, long argument) {
-  if (!event_channel_ || closed()) return;
+  if (closed()) return;
+  // On the device thread the event goes to the platform thread with the replies, in order.
+  if (mailbox_) {
+    mailbox_->PostEvent(method, static_cast<int32_t>(argument));
+    return;
+  }
+  if (!event_channel_) return;
   event_channel_->InvokeMethod(
       method, std::make_unique<flutter::EncodableValue>(static_cast<int32_t>(argument)));
 }

@@ -7,11 +7,18 @@ namespace torvane {
 
 void PluginCore::InitCashChangerEvents() {
   Trace("InitCashChangerEvents");
+  listening_ = true;
   if (!control) return;
   events.Connect(control, this);
 }
 
-void PluginCore::DisconnectCashChangerEvents() { DetachEvents(); }
+void PluginCore::DisconnectCashChangerEvents() {
+  listening_ = false;
+  DetachEvents();
+  // On the device thread, the events already handled there and still waiting for the platform
+  // thread are dropped too.
+  if (mailbox_) mailbox_->DropEvents();
+}
 
 void PluginCore::DetachEvents() {
   // Waits for an event that another thread is handing to this plugin right now; after that, no

@@ -25,7 +25,11 @@ PluginCore::PluginCore()
 
 PluginCore::~PluginCore() = default;
 
-void PluginCore::CreateControl() {
+void PluginCore::CreateControl(bool listening) {
+  // A frame of its own: creating and connecting may run a message loop (a control out of
+  // process), and the plugin may be destroyed meanwhile.
+  const Frame frame(*this, CallGate::Frame::kCall);
+  listening_ = listening;
   CashChangerControl::CreationFailure failure;
   control = CashChangerControl::Create(&failure);
   if (!control) {
@@ -45,7 +49,15 @@ void PluginCore::CreateControl() {
         [this](size_t dropped, bool data_event) { ReportDropped(dropped, data_event); },
         [this] { return window_->Post(kQueueWakeMessage); });
   }
-  InitCashChangerEvents();
+  if (listening) {
+    InitCashChangerEvents();
+  } else {
+    events.Connect(control, this, false);
+  }
+}
+
+void PluginCore::SendEventsThrough(std::shared_ptr<Mailbox> mailbox) {
+  mailbox_ = std::move(mailbox);
 }
 
 void PluginCore::SendEventsTo(flutter::BinaryMessenger* messenger) {
@@ -89,7 +101,7 @@ void PluginCore::LeaveFrame() {
   }
   const CallGate::Frame outermost = gate_.outermost();
   gate_.Leave();
-  if (closed()) Release(outermost);
+  if (closed() || retiring_) Release(outermost);
 }
 
 void PluginCore::OnWindowMessage(UINT message) {
@@ -113,6 +125,30 @@ void PluginCore::OnQueueWake() {
   }
   const Frame frame(*this, CallGate::Frame::kDrain);
   event_queue_->Drain();
+}
+
+void PluginCore::Retire(std::function<void()> released) {
+  retiring_ = true;
+  on_released_ = std::move(released);
+  if (!gate_.busy()) Release(CallGate::Frame::kCall);
+}
+
+void PluginCore::ReceiveInOrder(std::deque<CallGate::Waiting> calls) {
+  if (closed()) return;
+  // Inside one frame they all wait, in order, and its end runs them; what arrives meanwhile waits
+  // behind them.
+  const Frame frame(*this, CallGate::Frame::kCall);
+  for (CallGate::Waiting& waiting : calls) {
+    gate_.DeferCall(*waiting.call, std::move(waiting.result));
+  }
+}
+
+void PluginCore::SwitchMode(bool enabled, MethodResultPtr result) {
+  if (mode_switch_) {
+    mode_switch_(enabled, std::move(result));
+  } else {
+    result->Success();
+  }
 }
 
 void PluginCore::Shutdown() {
@@ -148,6 +184,11 @@ void PluginCore::ReleaseReferences() {
   event_queue_.reset();
   window_.reset();
   event_channel_.reset();
+  if (on_released_) {
+    const std::function<void()> released = std::move(on_released_);
+    on_released_ = nullptr;
+    released();
+  }
 }
 
 }  // namespace torvane

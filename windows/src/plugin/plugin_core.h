@@ -30,11 +30,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "calls/call_gate.h"
 #include "calls/channel_types.h"
 #include "calls/event_queue.h"
+#include "calls/mailbox.h"
 #include "calls/message_window.h"
 #include "device/cash_changer_control.h"
 #include "device/cash_changer_events.h"
@@ -54,13 +57,21 @@ class PluginCore : public ICashChangerEventsDelegate,
   PluginCore(const PluginCore&) = delete;
   PluginCore& operator=(const PluginCore&) = delete;
 
-  // Creates the control; when that worked, connects the event sink. A failure is traced with its
-  // step, and the core stays in service without a control.
-  void CreateControl();
+  // Creates the control; when that worked, connects the event sink, or (not `listening`: as
+  // "removeEventsListener" left it) obtains the connection's parts and leaves the sink detached.
+  // A failure is traced with its step, and the core stays in service without a control.
+  void CreateControl(bool listening = true);
 
   // Sends the device's events to the app on `messenger`, the messenger of this plugin's own
   // engine.
   void SendEventsTo(flutter::BinaryMessenger* messenger);
+  // On the device thread: the events go into `mailbox`, with the replies, for the platform thread
+  // to send. Before CreateControl.
+  void SendEventsThrough(std::shared_ptr<Mailbox> mailbox);
+
+  // Whether the app's listener is set: true from construction and "setEventsListener", false
+  // after "removeEventsListener".
+  bool listening() const { return listening_; }
 
   // Every method call of the channel, on the control's thread: answered now, or, while a frame
   // runs, when the outermost frame has finished. Exactly one reply goes out through `result`,
@@ -73,6 +84,26 @@ class PluginCore : public ICashChangerEventsDelegate,
 
   // Whether the control and the connection have been let go (Shutdown, and the frames done).
   bool released() const { return released_; }
+
+  // A switch of the thread the control lives on, as "useDeviceThread" asks: `enabled` for the
+  // device thread; `result` is to be answered once the control lives on the new thread.
+  using ModeSwitch = std::function<void(bool enabled, MethodResultPtr result)>;
+  // Who carries the switch out (the plugin's router, or the device thread's side of it).
+  void SetModeSwitch(ModeSwitch mode_switch) { mode_switch_ = std::move(mode_switch); }
+  // Whether this core lives on the device thread.
+  bool OnDeviceThread() const { return mailbox_ != nullptr; }
+
+  // The calls that wait for the running frame, taken away (a switch hands them to the new mode).
+  std::deque<CallGate::Waiting> TakeWaitingCalls() { return gate_.TakeCalls(); }
+
+  // The core is being replaced by one on another thread: when the running frames have returned
+  // (at once when none runs), the control and the connection are released, in the fixed order,
+  // and then `released` is called on this thread. Replies still go out.
+  void Retire(std::function<void()> released);
+
+  // Calls handed over from elsewhere, in order: they run as if they had arrived one after another
+  // (later arrivals wait behind them).
+  void ReceiveInOrder(std::deque<CallGate::Waiting> calls);
 
   // For the methods.
 
@@ -102,6 +133,10 @@ class PluginCore : public ICashChangerEventsDelegate,
   // traced and changes nothing else.
   void RearmDataEvents();
 
+  // "useDeviceThread"'s switch, carried out by whoever SetModeSwitch named; without one, the
+  // result is answered at once.
+  void SwitchMode(bool enabled, MethodResultPtr result);
+
   // ICashChangerEventsDelegate
   void DataEvent(long Status) override;
   void DirectIOEvent(long EventNumber, long* pData, BSTR* pString) override;
@@ -127,8 +162,8 @@ class PluginCore : public ICashChangerEventsDelegate,
   void OnWindowMessage(UINT message);
   // The event queue's wake-up: a drain now, or after the running frame.
   void OnQueueWake();
-  // The release after the plugin's destruction, in the fixed order; `outermost` is the frame
-  // that ended last (none: kCall).
+  // The release after the plugin's destruction (or the core's retirement), in the fixed order;
+  // `outermost` is the frame that ended last (none: kCall).
   void Release(CallGate::Frame outermost);
   // What follows the sink's detaching: the control, the connection's parts, the queue, the
   // window, the channel.
@@ -156,6 +191,9 @@ class PluginCore : public ICashChangerEventsDelegate,
   std::unique_ptr<MessageWindow> window_;
   std::unique_ptr<EventQueue> event_queue_;
   std::unique_ptr<flutter::MethodChannel<flutter::EncodableValue>> event_channel_;
+  // On the device thread: where replies' companions, the events, go instead.
+  std::shared_ptr<Mailbox> mailbox_;
+  bool listening_ = true;
 
   // The frames and the work that waits for them.
   CallGate gate_;
@@ -164,6 +202,10 @@ class PluginCore : public ICashChangerEventsDelegate,
   bool released_ = false;
   // The core keeps itself alive while its release waits in the window's queue.
   std::shared_ptr<PluginCore> release_hold_;
+  // Retirement: the release is due when the frames end, and this follows it.
+  bool retiring_ = false;
+  std::function<void()> on_released_;
+  ModeSwitch mode_switch_;
 };
 
 }  // namespace torvane

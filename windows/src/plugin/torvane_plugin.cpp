@@ -1,5 +1,6 @@
-// The plugin object's life: construction makes its core, which creates the control and connects
-// the event sink; destruction tells the core that the plugin is gone.
+// The plugin object's life: construction makes its router, which makes the core on the platform
+// thread, and with it the control and the event connection; destruction tells the router that the
+// plugin is gone.
 #include "plugin/torvane_plugin.h"
 
 #include <utility>
@@ -8,26 +9,27 @@
 
 namespace torvane {
 
-TorvanePlugin::TorvanePlugin() : core_(std::make_shared<PluginCore>()) {
+TorvanePlugin::TorvanePlugin() : router_(std::make_shared<CallRouter>()) {
   Trace("TorvanePlugin construct");
-  core_->CreateControl();
+  router_->Start();
 }
 
 TorvanePlugin::~TorvanePlugin() {
   Trace("TorvanePlugin destruct");
-  // The core goes when the last frame that runs in it has returned.
-  core_->Shutdown();
+  // What runs still (a frame on the platform thread, a call on the device thread) keeps what it
+  // uses until it returns.
+  router_->Shutdown();
 }
 
 void TorvanePlugin::SendEventsTo(flutter::BinaryMessenger* messenger) {
-  core_->SendEventsTo(messenger);
+  router_->SendEventsTo(messenger);
 }
 
 void TorvanePlugin::HandleMethodCall(const MethodCall& method_call, MethodResultPtr result) {
-  // Nothing of this object is touched once the core has the call: a message loop inside it may
+  // Nothing of this object is touched once the router has the call: a message loop inside it may
   // destroy this object.
-  const std::shared_ptr<PluginCore> core = core_;
-  core->Receive(method_call, std::move(result));
+  const std::shared_ptr<CallRouter> router = router_;
+  router->Receive(method_call, std::move(result));
 }
 
 }  // namespace torvane

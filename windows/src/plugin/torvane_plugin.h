@@ -1,9 +1,10 @@
 // TorvanePlugin: the one object that each registration creates and hands to the engine's
-// registrar, which destroys it when the engine shuts down. It owns a shared reference to its core
-// (plugin/plugin_core.h), which holds the cash changer control and runs every call and event; the
-// plugin object passes each method call on to it, and at its destruction tells it that the
-// plugin is gone. It may be destroyed in the middle of a call or an event (the app's window closed
-// while the control pumped messages): the frames still running keep the core until they return.
+// registrar, which destroys it when the engine shuts down. It owns a shared reference to its
+// router (plugin/call_router.h), which passes every method call on to the core that holds the
+// cash changer control (plugin/plugin_core.h), on the platform thread or on the device thread the
+// app may ask for; at its destruction it tells the router that the plugin is gone. It may be
+// destroyed in the middle of a call or an event (the app's window closed while the control pumped
+// messages): what still runs keeps what it uses until it returns.
 #ifndef TORVANE_WINDOWS_SRC_PLUGIN_TORVANE_PLUGIN_H_
 #define TORVANE_WINDOWS_SRC_PLUGIN_TORVANE_PLUGIN_H_
 
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "calls/channel_types.h"
+#include "plugin/call_router.h"
 #include "plugin/plugin_core.h"
 
 namespace torvane {
@@ -40,11 +42,12 @@ class TorvanePlugin : public flutter::Plugin {
   // destroyed before it could.
   void HandleMethodCall(const MethodCall& method_call, MethodResultPtr result);
 
-  // The core, for tests that call its routines directly.
-  PluginCore& core() { return *core_; }
+  // The core on the platform thread, for tests that call its routines directly (null while the
+  // control lives on the device thread).
+  PluginCore* core() { return router_->platform_core(); }
 
  private:
-  std::shared_ptr<PluginCore> core_;
+  std::shared_ptr<CallRouter> router_;
 };
 
 }  // namespace torvane
