@@ -135,6 +135,7 @@ HRESULT RunMember(FakeState& state, const Member& member, bool is_put, const DIS
   std::lock_guard<std::mutex> lock(state.mutex);
   const size_t index = state.calls.size();
   state.calls.push_back(std::move(text));
+  state.call_threads.push_back(::GetCurrentThreadId());
   if (const VARIANT* arg = StringArg(member, params)) {
     BSTR passed = V_VT(arg) == VT_BSTR ? V_BSTR(arg) : *V_BSTRREF(arg);
     state.received_strings[member.id].push_back(BstrText(passed));
@@ -181,7 +182,10 @@ bool FakeState::IsRefused(REFIID iid) const {
          refused_interfaces.end();
 }
 
-FakeCashChanger::FakeCashChanger() : state_(std::make_unique<FakeState>()) {}
+FakeCashChanger::FakeCashChanger() : state_(std::make_unique<FakeState>()) {
+  // A control starts closed (State 1); a script gives other states.
+  state_->stored[24] = 1;
+}
 
 FakeCashChanger::~FakeCashChanger() {
   if (state_->input.window != nullptr) ::DestroyWindow(state_->input.window);
@@ -410,9 +414,15 @@ std::vector<std::string> FakeCashChanger::Calls() const {
   return state_->calls;
 }
 
+std::vector<DWORD> FakeCashChanger::CallThreads() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->call_threads;
+}
+
 void FakeCashChanger::ClearCalls() {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->calls.clear();
+  state_->call_threads.clear();
   state_->received_strings.clear();
   state_->name_lookups.clear();
   state_->rejections.clear();

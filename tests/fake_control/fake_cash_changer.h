@@ -191,6 +191,8 @@ class FakeCashChanger final : public IDispatch {
   // in. Calls that Invoke refuses (wrong flags, counts or types) are not member calls: see
   // Rejections().
   std::vector<std::string> Calls() const;
+  // The id of the thread on which each of Calls() was made, in the same order.
+  std::vector<DWORD> CallThreads() const;
   // Forgets the calls, the received strings, the name lookups and the rejections.
   void ClearCalls();
   // The exact text of the BSTR argument of each logged call of `member` (the value passed in, for

@@ -97,6 +97,7 @@ struct FakeState {
 
   // Observation.
   std::vector<std::string> calls;
+  std::vector<DWORD> call_threads;  // the thread of each call, in step with `calls`
   std::map<DISPID, std::vector<std::wstring>> received_strings;
   std::vector<std::string> name_lookups;
   std::vector<std::string> rejections;

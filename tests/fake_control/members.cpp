@@ -114,6 +114,7 @@ const std::vector<Member>& Members() {
       {"FixDeposit", 75, K::kMethod, T::kLong, {}},
       {"ClearInput", 33, K::kMethod, T::kLong, {}},
       {"EndDeposit", 74, K::kMethod, T::kLong, {T::kLong}},
+      {"State", 24, K::kProperty, T::kLong, {}},
   };
   return members;
 }

@@ -335,6 +335,10 @@ bool AppEngine::HasReply(int64_t id) const {
   return EngineDriverGetReply(engine_, id, nullptr, nullptr);
 }
 
+uint64_t AppEngine::ReplySequence(int64_t id) const {
+  return EngineDriverReplySequence(engine_, id);
+}
+
 MethodReply AppEngine::WaitForReply(int64_t id, DWORD milliseconds) {
   if (id < 0) {
     return MethodReply::NoReply();
@@ -391,6 +395,7 @@ std::vector<SentMethodCall> AppEngine::SentCalls() const {
     SentMethodCall call;
     call.channel = channel ? channel : "";
     call.thread_id = thread_id;
+    call.sequence = EngineDriverSentMessageSequence(engine_, i);
     if (message && message_size > 0) {
       call.bytes.assign(message, message + message_size);
     }

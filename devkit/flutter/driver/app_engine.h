@@ -58,6 +58,8 @@ struct SentMethodCall {
   flutter::EncodableValue arguments{};
   // The thread that sent it.
   DWORD thread_id = 0;
+  // Where it came among the replies and sent messages of its engine (EngineDriverReplySequence).
+  uint64_t sequence = 0;
   // Whether the bytes were a method call.
   bool decoded = false;
   std::vector<uint8_t> bytes;
@@ -120,6 +122,8 @@ class AppEngine {
   MethodReply ReplyTo(int64_t id) const;
   // Whether the message with `id` has its reply.
   bool HasReply(int64_t id) const;
+  // Where its reply came among the engine's replies and sent messages (0: none yet).
+  uint64_t ReplySequence(int64_t id) const;
 
   // How long Call waits for a reply.
   static constexpr DWORD kReplyWait = 30000;

@@ -72,6 +72,7 @@ void EngineDriverEngine::RecordSent(const char* channel,
   }
   sent->thread_id = ::GetCurrentThreadId();
   std::lock_guard<std::mutex> lock(mutex_);
+  sent->sequence = ++arrivals_;
   sent_.push_back(std::move(sent));
 }
 
@@ -104,6 +105,7 @@ void EngineDriverEngine::Respond(const FlutterDesktopMessageResponseHandle* hand
   }
   Reply& reply = record->second;
   reply.answered = true;
+  reply.sequence = ++arrivals_;
   if (data && data_length > 0) {
     reply.bytes.assign(data, data + data_length);
   }
@@ -304,6 +306,17 @@ bool EngineDriverEngine::GetReply(int64_t id, const uint8_t** reply, size_t* rep
     *reply_size = bytes.size();
   }
   return true;
+}
+
+uint64_t EngineDriverEngine::ReplySequence(int64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = replies_.find(id);
+  return found == replies_.end() ? 0 : found->second.sequence;
+}
+
+uint64_t EngineDriverEngine::SentSequence(size_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return index < sent_.size() ? sent_[index]->sequence : 0;
 }
 
 bool EngineDriverEngine::ReleaseReply(int64_t id) {

@@ -96,6 +96,8 @@ struct EngineDriverEngine {
   // WM_QUIT, as a runner's window does.
   bool PostClose();
   bool GetReply(int64_t id, const uint8_t** reply, size_t* reply_size);
+  uint64_t ReplySequence(int64_t id);
+  uint64_t SentSequence(size_t index);
   bool ReleaseReply(int64_t id);
   size_t SentCount();
   bool GetSent(size_t index,
@@ -115,11 +117,15 @@ struct EngineDriverEngine {
     std::string channel;
     std::vector<uint8_t> bytes;
     DWORD thread_id;
+    uint64_t sequence;
   };
   struct Reply {
     bool answered = false;
     // Whether the handler it was delivered to has returned (or it could not be delivered).
     bool handled = false;
+    // Where the reply came among everything that came from the plugins (replies and sent
+    // messages), counted from 1.
+    uint64_t sequence = 0;
     std::vector<uint8_t> bytes;
   };
   // A message posted to the engine's window and not yet delivered.
@@ -168,6 +174,8 @@ struct EngineDriverEngine {
   std::vector<FlutterDesktopOnPluginRegistrarDestroyed> destruction_handlers_;
   std::vector<WindowProcDelegate> window_proc_delegates_;
   int64_t next_message_id_ = 1;
+  // What came from the plugins so far: replies and sent messages, in one count.
+  uint64_t arrivals_ = 0;
   std::map<int64_t, Reply> replies_;
   std::map<const FlutterDesktopMessageResponseHandle*,
            std::unique_ptr<FlutterDesktopMessageResponseHandle>>

@@ -98,6 +98,14 @@ bool EngineDriverGetReply(EngineDriverRef engine,
   return engine && engine->GetReply(id, reply, reply_size);
 }
 
+uint64_t EngineDriverReplySequence(EngineDriverRef engine, int64_t id) {
+  return engine ? engine->ReplySequence(id) : 0;
+}
+
+uint64_t EngineDriverSentMessageSequence(EngineDriverRef engine, size_t index) {
+  return engine ? engine->SentSequence(index) : 0;
+}
+
 bool EngineDriverReleaseReply(EngineDriverRef engine, int64_t id) {
   return engine && engine->ReleaseReply(id);
 }

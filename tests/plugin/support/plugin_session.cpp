@@ -40,7 +40,7 @@ CallOutcome PluginSession::Call(const std::string& method) {
 }
 
 CallOutcome PluginSession::Call(const std::string& method, const EncodableValue& arguments) {
-  if (has_control()) control().ClearCalls();
+  if (has_control()) latest_control().ClearCalls();
   CallOutcome outcome;
   {
     StreamCapture capture;
@@ -49,7 +49,7 @@ CallOutcome PluginSession::Call(const std::string& method, const EncodableValue&
     outcome.err_lines = capture.ErrLines();
     outcome.out_lines = capture.OutLines();
   }
-  if (has_control()) outcome.calls = control().Calls();
+  if (has_control()) outcome.calls = latest_control().Calls();
   return outcome;
 }
 
@@ -64,6 +64,16 @@ fake::FakeCashChanger& PluginSession::control() {
     created = &registration_->Next();
   }
   return *created;
+}
+
+fake::FakeCashChanger& PluginSession::latest_control() {
+  const size_t count = created_controls();
+  if (count == 0) return control();
+  return *registration_->Created(count - 1);
+}
+
+size_t PluginSession::created_controls() const {
+  return registration_ != nullptr ? registration_->CreatedCount() : 0;
 }
 
 std::vector<std::string> PluginSession::DestroyPlugin() {

@@ -51,9 +51,13 @@ class PluginSession {
   CallOutcome Call(const std::string& method);
   CallOutcome Call(const std::string& method, const flutter::EncodableValue& arguments);
 
-  // The fake control the plugin created (fails the test when there is none).
+  // The fake control the plugin created first (fails the test when there is none).
   fake::FakeCashChanger& control();
   bool has_control() const;
+  // The fake control the plugin created last (a switch of its thread creates a new one), and how
+  // many it created.
+  fake::FakeCashChanger& latest_control();
+  size_t created_controls() const;
 
   engine_driver::AppEngine& engine() { return *engine_; }
 

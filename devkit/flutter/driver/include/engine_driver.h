@@ -109,6 +109,15 @@ ENGINE_DRIVER_EXPORT bool EngineDriverGetReply(EngineDriverRef engine,
                                                const uint8_t** reply,
                                                size_t* reply_size);
 
+// Where the reply to the message with `id` came among everything that came from this engine's
+// plugins, replies and sent messages counted together from 1 in the order they came (so a test
+// can tell an event sent before a reply from one sent after it); 0 while there is no reply.
+ENGINE_DRIVER_EXPORT uint64_t EngineDriverReplySequence(EngineDriverRef engine, int64_t id);
+
+// The same count for the sent message at `index` (EngineDriverGetSentMessage); 0 out of range.
+ENGINE_DRIVER_EXPORT uint64_t EngineDriverSentMessageSequence(EngineDriverRef engine,
+                                                              size_t index);
+
 // Lets the reply to the message with `id` go: the engine keeps every reply until then (or until it
 // is destroyed), so a long run that has read each reply releases it to hold no memory for it.
 // Afterwards EngineDriverGetReply for `id` answers false and the bytes it gave are freed. When the
