@@ -218,6 +218,7 @@ TEST(FakeControlNames, AnswersEveryMemberByItsDispid) {
       {L"FixDeposit", 75},
       {L"ClearInput", 33},
       {L"EndDeposit", 74},
+      {L"State", 24},
       // Names compare without case, as the standard dispatcher compares them.
       {L"OPEN", 37},
       {L"depositamount", 84},
@@ -234,7 +235,7 @@ TEST(FakeControlNames, AnswersEveryMemberByItsDispid) {
 }
 
 TEST(FakeControlNames, RefusesOtherNames) {
-  const wchar_t* unknown[] = {L"Bogus", L"", L"OpenX", L"Open ", L"DirectIOEvent", L"State"};
+  const wchar_t* unknown[] = {L"Bogus", L"", L"OpenX", L"Open ", L"DirectIOEvent", L"DeviceExits"};
   Ref<FakeCashChanger> fake = NewFake();
   for (const wchar_t* name : unknown) {
     SCOPED_TRACE(Utf8ForTrace(name));
