@@ -15,6 +15,7 @@
 
 #include "control_identities.h"
 #include "device/cash_changer_events.h"
+#include "device/variant_arguments.h"
 #include "event_test_support.h"
 #include "stream_capture.h"
 
@@ -24,6 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using torvane::Argument;
 using torvane::CashChangerEvents;
 
 // Writes down each call it gets, the DirectIO references as the addresses they hold.
@@ -82,30 +84,6 @@ InvokeOutcome Invoke(CashChangerEvents* sink, DISPID id, DISPPARAMS* params) {
   capture.Stop();
   ::VariantClear(&result);
   return {hr, capture.ErrLines(), capture.OutLines()};
-}
-
-VARIANT I4(long value) {
-  VARIANT v;
-  ::VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = value;
-  return v;
-}
-
-VARIANT I4Ref(long* value) {
-  VARIANT v;
-  ::VariantInit(&v);
-  V_VT(&v) = VT_BYREF | VT_I4;
-  V_I4REF(&v) = value;
-  return v;
-}
-
-VARIANT BstrRef(BSTR* value) {
-  VARIANT v;
-  ::VariantInit(&v);
-  V_VT(&v) = VT_BYREF | VT_BSTR;
-  V_BSTRREF(&v) = value;
-  return v;
 }
 
 // A VARIANT of another type; its value is never read.
@@ -234,7 +212,7 @@ TEST(SinkInvoke, TracesOtherDispidsAndCallsNoOne) {
     SinkHolder sink;
     RecordingDelegate delegate;
     sink->SetDelegate(&delegate);
-    VARIANT argument = I4(9);
+    VARIANT argument = Argument(9L);
     DISPPARAMS params = {&argument, nullptr, 1, 0};
 
     InvokeOutcome outcome = Invoke(sink.get(), id, &params);
@@ -293,22 +271,22 @@ TEST(SinkInvoke, HandsEventsWhoseArgumentsFitToTheDelegate) {
   const std::string direct_io =
       "DirectIOEvent(26, " + PrintedAddress(&v.data) + ", " + PrintedAddress(&v.text) + ")";
   const std::vector<Case> cases = {
-      {"data event", 1, {I4(5)}, "DataEvent(5)"},
-      {"data event, negative status", 1, {I4(-3)}, "DataEvent(-3)"},
-      {"data event, status by reference", 1, {I4Ref(&v.number)}, "DataEvent(26)"},
-      {"status update", 5, {I4(42)}, "StatusUpdateEvent(42)"},
-      {"status update by reference", 5, {I4Ref(&v.data)}, "StatusUpdateEvent(7)"},
+      {"data event", 1, {Argument(5L)}, "DataEvent(5)"},
+      {"data event, negative status", 1, {Argument(-3L)}, "DataEvent(-3)"},
+      {"data event, status by reference", 1, {Argument(&v.number)}, "DataEvent(26)"},
+      {"status update", 5, {Argument(42L)}, "StatusUpdateEvent(42)"},
+      {"status update by reference", 5, {Argument(&v.data)}, "StatusUpdateEvent(7)"},
       {"DirectIO: the control's own references",
        2,
-       {BstrRef(&v.text), I4Ref(&v.data), I4(26)},
+       {Argument(&v.text), Argument(&v.data), Argument(26L)},
        direct_io},
       {"DirectIO, number by reference",
        2,
-       {BstrRef(&v.text), I4Ref(&v.data), I4Ref(&v.number)},
+       {Argument(&v.text), Argument(&v.data), Argument(&v.number)},
        direct_io},
       {"DirectIO, null BSTR text",
        2,
-       {BstrRef(&v.null_text), I4Ref(&v.data), I4(1)},
+       {Argument(&v.null_text), Argument(&v.data), Argument(1L)},
        "DirectIOEvent(1, " + PrintedAddress(&v.data) + ", " + PrintedAddress(&v.null_text) + ")"},
   };
   for (const Case& c : cases) {
@@ -334,26 +312,29 @@ TEST(SinkInvoke, TracesAndDropsEventsWhoseArgumentsDoNotFit) {
   };
   const std::vector<Case> cases = {
       {"data event, no argument", 1, {}},
-      {"data event, two arguments", 1, {I4(1), I4(2)}},
+      {"data event, two arguments", 1, {Argument(1L), Argument(2L)}},
       {"data event, a short", 1, {OfType(VT_I2)}},
       {"data event, an unsigned long", 1, {OfType(VT_UI4)}},
       {"data event, a BSTR", 1, {OfType(VT_BSTR)}},
       {"data event, a reference to a short", 1, {OfType(VT_BYREF | VT_I2)}},
-      {"data event, a null reference", 1, {I4Ref(nullptr)}},
+      {"data event, a null reference", 1, {Argument(static_cast<long*>(nullptr))}},
       {"data event, null parameters", 1, {}, Params::kNull},
       {"data event, a null argument array", 1, {}, Params::kNullArray},
       {"status update, a 64-bit integer", 5, {OfType(VT_I8)}},
       {"status update, no argument", 5, {}},
       {"status update, null parameters", 5, {}, Params::kNull},
-      {"DirectIO, one argument", 2, {I4(26)}},
-      {"DirectIO, four arguments", 2, {BstrRef(&v.text), I4Ref(&v.data), I4(26), I4(0)}},
-      {"DirectIO, forward order", 2, {I4(26), I4Ref(&v.data), BstrRef(&v.text)}},
-      {"DirectIO, pData by value", 2, {BstrRef(&v.text), I4(7), I4(26)}},
-      {"DirectIO, pString by value", 2, {OfType(VT_BSTR), I4Ref(&v.data), I4(26)}},
-      {"DirectIO, pData a short", 2, {BstrRef(&v.text), OfType(VT_BYREF | VT_I2), I4(26)}},
-      {"DirectIO, a BSTR number", 2, {BstrRef(&v.text), I4Ref(&v.data), OfType(VT_BSTR)}},
-      {"DirectIO, null pData", 2, {BstrRef(&v.text), I4Ref(nullptr), I4(26)}},
-      {"DirectIO, null pString", 2, {BstrRef(nullptr), I4Ref(&v.data), I4(26)}},
+      {"DirectIO, one argument", 2, {Argument(26L)}},
+      {"DirectIO, four arguments", 2,
+       {Argument(&v.text), Argument(&v.data), Argument(26L), Argument(0L)}},
+      {"DirectIO, forward order", 2, {Argument(26L), Argument(&v.data), Argument(&v.text)}},
+      {"DirectIO, pData by value", 2, {Argument(&v.text), Argument(7L), Argument(26L)}},
+      {"DirectIO, pString by value", 2, {OfType(VT_BSTR), Argument(&v.data), Argument(26L)}},
+      {"DirectIO, pData a short", 2, {Argument(&v.text), OfType(VT_BYREF | VT_I2), Argument(26L)}},
+      {"DirectIO, a BSTR number", 2, {Argument(&v.text), Argument(&v.data), OfType(VT_BSTR)}},
+      {"DirectIO, null pData", 2,
+       {Argument(&v.text), Argument(static_cast<long*>(nullptr)), Argument(26L)}},
+      {"DirectIO, null pString", 2,
+       {Argument(static_cast<BSTR*>(nullptr)), Argument(&v.data), Argument(26L)}},
       {"DirectIO, null parameters", 2, {}, Params::kNull},
   };
   for (const Case& c : cases) {
@@ -379,9 +360,9 @@ TEST(SinkInvoke, DropsEventsWhileThereIsNoDelegate) {
       sink->SetDelegate(&delegate);
       sink->SetDelegate(nullptr);
     }
-    VARIANT status = I4(1);
+    VARIANT status = Argument(1L);
     DISPPARAMS data_params = {&status, nullptr, 1, 0};
-    VARIANT direct_io[] = {BstrRef(&text), I4Ref(&data), I4(26)};
+    VARIANT direct_io[] = {Argument(&text), Argument(&data), Argument(26L)};
     DISPPARAMS direct_io_params = {direct_io, nullptr, 3, 0};
     const InvokeOutcome outcomes[] = {
         Invoke(sink.get(), 1, &data_params),
@@ -410,9 +391,9 @@ TEST(SinkInvoke, CatchesWhatTheDelegateRaisesAndTracesIt) {
   sink->SetDelegate(&delegate);
   long data = 1;
   BSTR text = nullptr;
-  VARIANT status = I4(1);
+  VARIANT status = Argument(1L);
   DISPPARAMS one = {&status, nullptr, 1, 0};
-  VARIANT direct_io[] = {BstrRef(&text), I4Ref(&data), I4(26)};
+  VARIANT direct_io[] = {Argument(&text), Argument(&data), Argument(26L)};
   DISPPARAMS three = {direct_io, nullptr, 3, 0};
   const struct {
     DISPID id;
@@ -435,7 +416,7 @@ class NestingDelegate final : public torvane::ICashChangerEventsDelegate {
   explicit NestingDelegate(CashChangerEvents* sink) : sink_(sink) {}
   void DataEvent(long Status) override {
     calls.push_back("DataEvent(" + std::to_string(Status) + ")");
-    VARIANT argument = I4(Status + 1);
+    VARIANT argument = Argument(Status + 1);
     DISPPARAMS params = {&argument, nullptr, 1, 0};
     sink_->Invoke(5, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
                   nullptr);
@@ -457,7 +438,7 @@ TEST(SinkInvoke, DeliversAnEventRaisedFromInsideTheDelegate) {
   SinkHolder sink;
   NestingDelegate delegate(sink.get());
   sink->SetDelegate(&delegate);
-  VARIANT argument = I4(1);
+  VARIANT argument = Argument(1L);
   DISPPARAMS params = {&argument, nullptr, 1, 0};
 
   EXPECT_EQ(Invoke(sink.get(), 1, &params).hr, S_OK);
@@ -494,7 +475,7 @@ TEST(SinkDelegate, ClearingItWaitsForTheEventInProgressOnAnotherThread) {
   sink->SetDelegate(&delegate);
 
   std::thread firing([&sink] {
-    VARIANT argument = I4(1);
+    VARIANT argument = Argument(1L);
     DISPPARAMS params = {&argument, nullptr, 1, 0};
     sink->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
                  nullptr);
@@ -518,7 +499,7 @@ TEST(SinkDelegate, ClearingItWaitsForTheEventInProgressOnAnotherThread) {
 
   EXPECT_TRUE(cleared);
   EXPECT_TRUE(returned_when_cleared);
-  VARIANT argument = I4(2);
+  VARIANT argument = Argument(2L);
   DISPPARAMS params = {&argument, nullptr, 1, 0};
   std::thread late([&sink, &params] {
     sink->Invoke(5, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,

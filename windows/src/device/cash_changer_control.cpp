@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "device/control_error.h"
+#include "device/variant_arguments.h"
 #include "text/bstr_text.h"
 #include "trace/trace.h"
 
@@ -30,82 +31,31 @@ void ClearExcepInfo(EXCEPINFO& info) {
 
 // An error object that carries what the control reported in its EXCEPINFO, so that the raised
 // error's Description() gives the control's own text.
+// The error object's reference goes to the caller.
 IErrorInfo* ErrorInfoFrom(const EXCEPINFO& info) {
   if (info.bstrDescription == nullptr && info.bstrSource == nullptr) return nullptr;
-  ICreateErrorInfo* create = nullptr;
-  if (FAILED(::CreateErrorInfo(&create))) return nullptr;
+  Microsoft::WRL::ComPtr<ICreateErrorInfo> create;
+  if (FAILED(::CreateErrorInfo(create.GetAddressOf()))) return nullptr;
   create->SetGUID(__uuidof(IOPOSCashChanger_1_5));
   if (info.bstrDescription != nullptr) create->SetDescription(info.bstrDescription);
   if (info.bstrSource != nullptr) create->SetSource(info.bstrSource);
-  IErrorInfo* error_info = nullptr;
-  if (FAILED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error_info)))) {
-    error_info = nullptr;
-  }
-  create->Release();
-  return error_info;
+  Microsoft::WRL::ComPtr<IErrorInfo> error_info;
+  if (FAILED(create.As(&error_info))) return nullptr;
+  return error_info.Detach();
 }
 
-// The rich error information the control offers for its members' interface, if any.
+// The rich error information the control offers for its members' interface, if any; its
+// reference goes to the caller.
 IErrorInfo* ControlErrorInfo(IUnknown* control) {
-  ISupportErrorInfo* support = nullptr;
-  if (FAILED(control->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)))) {
+  Microsoft::WRL::ComPtr<ISupportErrorInfo> support;
+  if (FAILED(control->QueryInterface(IID_ISupportErrorInfo,
+                                     reinterpret_cast<void**>(support.GetAddressOf())))) {
     return nullptr;
   }
-  IErrorInfo* info = nullptr;
-  if (support->InterfaceSupportsErrorInfo(__uuidof(IOPOSCashChanger_1_5)) != S_OK ||
-      ::GetErrorInfo(0, &info) != S_OK) {
-    info = nullptr;
-  }
-  support->Release();
-  return info;
-}
-
-VARIANTARG LongArgument(long value) {
-  VARIANTARG argument;
-  ::VariantInit(&argument);
-  V_VT(&argument) = VT_I4;
-  V_I4(&argument) = value;
-  return argument;
-}
-
-VARIANTARG BoolArgument(VARIANT_BOOL value) {
-  VARIANTARG argument;
-  ::VariantInit(&argument);
-  V_VT(&argument) = VT_BOOL;
-  V_BOOL(&argument) = value ? VARIANT_TRUE : VARIANT_FALSE;
-  return argument;
-}
-
-VARIANTARG BstrArgument(BSTR value) {
-  VARIANTARG argument;
-  ::VariantInit(&argument);
-  V_VT(&argument) = VT_BSTR;
-  V_BSTR(&argument) = value;
-  return argument;
-}
-
-VARIANTARG LongReference(long* value) {
-  VARIANTARG argument;
-  ::VariantInit(&argument);
-  V_VT(&argument) = VT_BYREF | VT_I4;
-  V_I4REF(&argument) = value;
-  return argument;
-}
-
-VARIANTARG BstrReference(BSTR* value) {
-  VARIANTARG argument;
-  ::VariantInit(&argument);
-  V_VT(&argument) = VT_BYREF | VT_BSTR;
-  V_BSTRREF(&argument) = value;
-  return argument;
-}
-
-VARIANTARG BoolReference(VARIANT_BOOL* value) {
-  VARIANTARG argument;
-  ::VariantInit(&argument);
-  V_VT(&argument) = VT_BYREF | VT_BOOL;
-  V_BOOLREF(&argument) = value;
-  return argument;
+  if (support->InterfaceSupportsErrorInfo(__uuidof(IOPOSCashChanger_1_5)) != S_OK) return nullptr;
+  Microsoft::WRL::ComPtr<IErrorInfo> info;
+  if (::GetErrorInfo(0, info.GetAddressOf()) != S_OK) return nullptr;
+  return info.Detach();
 }
 
 // Clears a result VARIANT however the call ends.
@@ -242,15 +192,15 @@ VARIANT_BOOL CashChangerControl::GetClaimed() {
 }
 
 void CashChangerControl::PutDeviceEnabled(VARIANT_BOOL enabled) {
-  Put(ControlMember::kDeviceEnabled, BoolArgument(enabled));
+  Put(ControlMember::kDeviceEnabled, Argument(enabled));
 }
 
 void CashChangerControl::PutFreezeEvents(VARIANT_BOOL frozen) {
-  Put(ControlMember::kFreezeEvents, BoolArgument(frozen));
+  Put(ControlMember::kFreezeEvents, Argument(frozen));
 }
 
 void CashChangerControl::PutDataEventEnabled(VARIANT_BOOL enabled) {
-  Put(ControlMember::kDataEventEnabled, BoolArgument(enabled));
+  Put(ControlMember::kDataEventEnabled, Argument(enabled));
 }
 
 long CashChangerControl::GetResultCode() {
@@ -262,7 +212,7 @@ long CashChangerControl::GetResultCodeExtended() {
 }
 
 void CashChangerControl::PutCurrentExit(long exit) {
-  Put(ControlMember::kCurrentExit, LongArgument(exit));
+  Put(ControlMember::kCurrentExit, Argument(exit));
 }
 
 long CashChangerControl::GetDepositAmount() {
@@ -274,12 +224,12 @@ long CashChangerControl::GetState() {
 }
 
 long CashChangerControl::Open(BSTR device_name) {
-  VARIANTARG arguments[] = {BstrArgument(device_name)};
+  VARIANTARG arguments[] = {Argument(device_name)};
   return CallLong(ControlMember::kOpen, DISPATCH_METHOD, arguments, 1);
 }
 
 long CashChangerControl::ClaimDevice(long timeout) {
-  VARIANTARG arguments[] = {LongArgument(timeout)};
+  VARIANTARG arguments[] = {Argument(timeout)};
   return CallLong(ControlMember::kClaimDevice, DISPATCH_METHOD, arguments, 1);
 }
 
@@ -290,7 +240,7 @@ long CashChangerControl::ReleaseDevice() {
 long CashChangerControl::Close() { return CallLong(ControlMember::kClose, DISPATCH_METHOD, nullptr, 0); }
 
 long CashChangerControl::CheckHealth(long level) {
-  VARIANTARG arguments[] = {LongArgument(level)};
+  VARIANTARG arguments[] = {Argument(level)};
   return CallLong(ControlMember::kCheckHealth, DISPATCH_METHOD, arguments, 1);
 }
 
@@ -304,7 +254,7 @@ long CashChangerControl::DirectIO(long command, long* data, BSTR* string) {
   const wchar_t* text = *string;
   TraceOut("pString: ", WideToUtf8(text, text != nullptr ? std::wcslen(text) : 0));
   // Reverse order: the last parameter first.
-  VARIANTARG arguments[] = {BstrReference(string), LongReference(data), LongArgument(command)};
+  VARIANTARG arguments[] = {Argument(string), Argument(data), Argument(command)};
   return CallLong(ControlMember::kDirectIO, DISPATCH_METHOD, arguments, 3);
 }
 
@@ -313,17 +263,17 @@ long CashChangerControl::ReadCashCounts(BSTR* cash_counts, VARIANT_BOOL* discrep
   if (cash_counts == nullptr || discrepancy == nullptr) {
     RaiseFor(ControlMember::kReadCashCounts, E_POINTER);
   }
-  VARIANTARG arguments[] = {BoolReference(discrepancy), BstrReference(cash_counts)};
+  VARIANTARG arguments[] = {Argument(discrepancy), Argument(cash_counts)};
   return CallLong(ControlMember::kReadCashCounts, DISPATCH_METHOD, arguments, 2);
 }
 
 long CashChangerControl::DispenseCash(BSTR cash_counts) {
-  VARIANTARG arguments[] = {BstrArgument(cash_counts)};
+  VARIANTARG arguments[] = {Argument(cash_counts)};
   return CallLong(ControlMember::kDispenseCash, DISPATCH_METHOD, arguments, 1);
 }
 
 long CashChangerControl::DispenseChange(long amount) {
-  VARIANTARG arguments[] = {LongArgument(amount)};
+  VARIANTARG arguments[] = {Argument(amount)};
   return CallLong(ControlMember::kDispenseChange, DISPATCH_METHOD, arguments, 1);
 }
 
@@ -340,7 +290,7 @@ long CashChangerControl::ClearInput() {
 }
 
 long CashChangerControl::EndDeposit(long success) {
-  VARIANTARG arguments[] = {LongArgument(success)};
+  VARIANTARG arguments[] = {Argument(success)};
   return CallLong(ControlMember::kEndDeposit, DISPATCH_METHOD, arguments, 1);
 }
 

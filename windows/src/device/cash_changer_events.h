@@ -1,6 +1,7 @@
 // The event sink: a small reference-counted COM object that the control calls, through the events
 // dispinterface, for every device event, and that turns each handled event into a plain call on
-// its delegate (the plugin object).
+// its delegate (the plugin's core). The whole route of an event is written down in
+// plugin/event_delivery.cpp.
 #ifndef TORVANE_WINDOWS_SRC_DEVICE_CASH_CHANGER_EVENTS_H_
 #define TORVANE_WINDOWS_SRC_DEVICE_CASH_CHANGER_EVENTS_H_
 

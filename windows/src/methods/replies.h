@@ -1,6 +1,10 @@
 // The reply forms every method answers with. Each reply takes the result out of the caller's
 // holder before answering it, so a holder that still holds a result has not been answered.
 // (The status map reply is PluginCore::ReplyStatusMap.)
+//
+// The texts of the replies (error codes, status map messages such as "failured", the
+// not-initialized text) are kept exactly as they are, on purpose: apps compare them. Never "fix"
+// one.
 #ifndef TORVANE_WINDOWS_SRC_METHODS_REPLIES_H_
 #define TORVANE_WINDOWS_SRC_METHODS_REPLIES_H_
 

@@ -1,13 +1,28 @@
 // The device's events handed over to the app: each handled event becomes one method call on the
 // app's side of this plugin's own engine, with one int32 argument and no reply expected.
 //
-// The control may fire on any thread, but the control may be called only on the thread that owns
-// it: an event fired there is delivered at once, in a frame of its own (even inside a call: the
-// control chose to call the plugin there), unless queued events are still pending or an event is
-// being delivered (then it waits behind them); one fired elsewhere is copied and queued, and
-// delivered when that thread's message loop drains the queue (after the running frame, if one
-// runs). Once a DataEvent has been handled, DataEventEnabled is set again, so that the control
-// delivers the next one. From the plugin's destruction on, no event is handled or sent.
+// The route of an event, from the control to the app. "The control's thread" is the platform
+// thread by default, or the plugin's device thread once the app turned it on ("useDeviceThread").
+//   1. The control calls Invoke on the sink (device/cash_changer_events.cpp), on whatever thread it
+//      fires on. The sink checks the arguments and calls its delegate, this core, under the
+//      delegate's lock: DataEvent, DirectIOEvent or StatusUpdateEvent below, which make one
+//      DeviceEvent (device/device_event.h) of the values passed.
+//   2. Forward: fired on another thread than the control's, the event is copied into the event
+//      queue (calls/event_queue.h), which wakes the control's thread through the core's window;
+//      fired on the control's thread, it is delivered at once, in a frame of its own (even inside
+//      a call: the control chose to call the plugin there), unless queued events are pending or one
+//      is being delivered, when it joins the queue behind them.
+//   3. The queue's wake-up (PluginCore::OnQueueWake) drains it a batch at a time, in a frame; one
+//      dispatched while a frame runs waits for that frame's end (calls/call_gate.h).
+//   4. Deliver, on the control's thread: the event's trace lines; for a DataEvent the control's
+//      DepositAmount, the value sent; then SendEvent; after a DataEvent, the re-arm of
+//      DataEventEnabled so that the control delivers the next one.
+//   5. SendEvent: on the platform thread, straight onto this engine's channel; on the device
+//      thread, into the mailbox (calls/mailbox.h) with the replies, which the router
+//      (plugin/call_router.cpp, OnMailbox) sends on the platform thread in the same order.
+// To change what an event sends, change Deliver; to change when and on which thread it goes,
+// Forward (and the queue); what reaches the app in the other mode, OnMailbox. From the plugin's
+// destruction on, no event is handled or sent.
 #include <windows.h>
 #include <comdef.h>
 

@@ -9,7 +9,7 @@ void PluginCore::InitCashChangerEvents() {
   Trace("InitCashChangerEvents");
   listening_ = true;
   if (!control) return;
-  events.Connect(control, this);
+  events_.Connect(control, this);
 }
 
 void PluginCore::DisconnectCashChangerEvents() {
@@ -23,7 +23,7 @@ void PluginCore::DisconnectCashChangerEvents() {
 void PluginCore::DetachEvents() {
   // Waits for an event that another thread is handing to this plugin right now; after that, no
   // event reaches it, and none that is still queued is delivered.
-  events.Disconnect();
+  events_.Disconnect();
   if (event_queue_) event_queue_->Invalidate();
 }
 

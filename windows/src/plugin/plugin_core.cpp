@@ -52,7 +52,7 @@ void PluginCore::CreateControl(bool listening) {
   if (listening) {
     InitCashChangerEvents();
   } else {
-    events.Connect(control, this, false);
+    events_.Connect(control, this, false);
   }
 }
 
@@ -180,7 +180,7 @@ void PluginCore::Release(CallGate::Frame outermost) {
 
 void PluginCore::ReleaseReferences() {
   control.Reset();
-  events.Release();
+  events_.Release();
   event_queue_.reset();
   window_.reset();
   event_channel_.reset();

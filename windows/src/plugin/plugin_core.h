@@ -127,7 +127,7 @@ class PluginCore : public ICashChangerEventsDelegate,
   // delivered, until the next InitCashChangerEvents.
   void DisconnectCashChangerEvents();
   // Whether the event sink is advised on the control's connection point.
-  bool EventsAdvised() const { return events.Advised(); }
+  bool EventsAdvised() const { return events_.Advised(); }
 
   // Sets DataEventEnabled again, so that the control delivers its next DataEvent; a failure is
   // traced and changes nothing else.
@@ -183,7 +183,7 @@ class PluginCore : public ICashChangerEventsDelegate,
 
   // The device connection.
   CashChangerControl control;
-  EventConnection events;
+  EventConnection events_;
 
   // The control's thread, the window on it, and the queue that brings other threads' events to
   // it; the channel of this plugin's engine on which they go out.

@@ -5,6 +5,7 @@
 #include <comdef.h>
 #include <comutil.h>
 #include <oleauto.h>
+#include <wrl/client.h>
 
 #include <memory>
 #include <new>
@@ -21,17 +22,16 @@ HRESULT LastErrorResult() {
 }  // namespace
 
 void WINAPI _com_issue_errorex(HRESULT hr, IUnknown* object, REFIID riid) {
-  IErrorInfo* info = nullptr;
-  ISupportErrorInfo* support = nullptr;
+  Microsoft::WRL::ComPtr<IErrorInfo> info;
+  Microsoft::WRL::ComPtr<ISupportErrorInfo> support;
   if (object != nullptr &&
       SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo,
-                                       reinterpret_cast<void**>(&support)))) {
-    if (support->InterfaceSupportsErrorInfo(riid) != S_OK || ::GetErrorInfo(0, &info) != S_OK) {
-      info = nullptr;
-    }
-    support->Release();
+                                       reinterpret_cast<void**>(support.GetAddressOf()))) &&
+      (support->InterfaceSupportsErrorInfo(riid) != S_OK ||
+       ::GetErrorInfo(0, info.GetAddressOf()) != S_OK)) {
+    info.Reset();
   }
-  throw _com_error(hr, info);  // takes the error object's reference over
+  throw _com_error(hr, info.Detach());  // takes the error object's reference over
 }
 
 namespace _com_util {

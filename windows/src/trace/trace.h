@@ -2,6 +2,11 @@
 // functions: one write of the text and its value, a line end, and a flush, so that the exact texts
 // stay easy to find and to test. Lines go to standard error unless they are named *Out, which go to
 // standard output.
+//
+// The texts of the trace lines are kept exactly as they are, on purpose, quirks included: their
+// spellings, their full-width "。。", their mix of English, Chinese and Japanese. Apps, support
+// scripts and log readers at tills search for them. Never "fix" one; a new line may be worded
+// freely.
 #ifndef TORVANE_WINDOWS_SRC_TRACE_TRACE_H_
 #define TORVANE_WINDOWS_SRC_TRACE_TRACE_H_
 
