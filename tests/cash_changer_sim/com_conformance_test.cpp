@@ -77,11 +77,11 @@ TEST(SimConformance, TheUnsupportedMethodsTakeTheirStandardArgumentsAndAnswerIll
   ScopedActivation activation;
   Control control;
   control.OpenAsThePluginDoes();
-  BSTR statistics = ::SysAllocString(L"<UPOSStat/>");
+  BSTR statistics = ::SysAllocString(L"<statistics/>");
   long result = 5;
   EXPECT_EQ(control.Call(L"ResetStatistics", std::move(DispArgs().Bstr(L"U_"))), 106);
   EXPECT_EQ(control.Call(L"RetrieveStatistics", std::move(DispArgs().BstrRef(&statistics))), 106);
-  EXPECT_EQ(std::wstring(statistics), L"<UPOSStat/>") << "the in/out text is left as it came";
+  EXPECT_EQ(std::wstring(statistics), L"<statistics/>") << "the in/out text is left as it came";
   EXPECT_EQ(control.Call(L"UpdateStatistics", std::move(DispArgs().Bstr(L"U_=0"))), 106);
   EXPECT_EQ(control.Call(L"CompareFirmwareVersion",
                          std::move(DispArgs().Bstr(L"C:\\fw.bin").LongRef(&result))),

@@ -108,7 +108,9 @@ TEST_P(SimThreads, AnInstancesEventsComeOnItsOwnThreadWhicheverThreadAsks) {
 TEST_P(SimThreads, ARequestFromAnotherThreadTakesItsTurnOnTheInstancesThread) {
   InstanceOnItsThread till;
   till.Do([](Control& control) { control.OpenAsThePluginDoes(); });
-  ASSERT_EQ(Sim("delay DispenseCash 3000")["status"], 0);
+  // Without pumping the request waits for the call, within the 5 s a request is waited for; with
+  // pumping it comes in during the delay, which is long enough for a busy machine to post it.
+  ASSERT_EQ(Sim(pumping() ? "delay DispenseCash 6000" : "delay DispenseCash 2500")["status"], 0);
   HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<bool> returned{false};
   std::atomic<long> code{-1};
