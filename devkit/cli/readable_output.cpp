@@ -116,7 +116,9 @@ std::string DeviceWords(const nlohmann::json& status) {
 }
 
 // `sim state`: the value in each place the money can be (and what the escrow, the exit and the
-// cash box hold; the stock's own counts are in the JSON form), then the device's states.
+// cash box hold; the stock's own counts are in the JSON form), then the device's states, and the
+// simulator's settings that are not at their start (real-time data off, the greedy change-maker,
+// pumping).
 std::string StateText(const nlohmann::json& answer) {
   std::string text = "stock " + Money(Field(answer, "stock"), false) + "  escrow " +
                      Money(Field(answer, "escrow"), true) + "  exit " +
@@ -131,6 +133,16 @@ std::string StateText(const nlohmann::json& answer) {
   if (deposit != answer.end()) text += ", " + DepositWords(*deposit);
   auto device = answer.find("deviceStatus");
   if (device != answer.end()) text += ", " + DeviceWords(*device);
+  auto realtime = answer.find("realtime");
+  if (realtime != answer.end() && realtime->is_boolean() && !realtime->get<bool>()) {
+    text += ", real-time data off";
+  }
+  auto change = answer.find("change");
+  if (change != answer.end() && change->is_string() && change->get<std::string>() == "greedy") {
+    text += ", greedy change";
+  }
+  auto pump = answer.find("pump");
+  if (pump != answer.end() && pump->is_boolean() && pump->get<bool>()) text += ", pumping";
   return text + ")";
 }
 

@@ -1,5 +1,5 @@
-// Reading and writing cash-counts texts: the OPOS form the device is given, the control surface's
-// lists, and the form the device writes.
+// Reading and writing cash-counts texts: the OPOS form the device is given (checked as a device
+// checks it), the control surface's lenient lists, and the form the device writes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -30,10 +30,19 @@ TEST(CashCounts, ReadsTheOposFormAndRejectsWhatIsNotInIt) {
       {";1000:3", CashCountsError::kNone, CountsOf({{1000, 3}})},
       {"500:1;", CashCountsError::kNone, CountsOf({{500, 1}})},
       {"500:1", CashCountsError::kNone, CountsOf({{500, 1}})},
-      // The device knows coins from bills wherever they stand; a repeat is counted twice.
-      {"1000:1;500:2", CashCountsError::kNone, CountsOf({{1000, 1}, {500, 2}})},
-      {"100:1,100:2", CashCountsError::kNone, CountsOf({{100, 3}})},
       {"1:0;10000:0", CashCountsError::kNone, Counts{}},
+      {"100:1,1:2,50:0;10000:1,1000:2", CashCountsError::kNone,
+       CountsOf({{100, 1}, {1, 2}, {1000, 2}, {10000, 1}})},
+      // Coins before the ";", bills after it, each denomination once: as a device checks a text
+      // for its exit.
+      {"1000:1", CashCountsError::kWrongSide, Counts{}},
+      {"10000:9", CashCountsError::kWrongSide, Counts{}},
+      {"1000:1;500:2", CashCountsError::kWrongSide, Counts{}},
+      {";500:1", CashCountsError::kWrongSide, Counts{}},
+      {"10:1;1000:1,5:1", CashCountsError::kWrongSide, Counts{}},
+      {"100:1,100:2", CashCountsError::kRepeated, Counts{}},
+      {"10:1,10:1;", CashCountsError::kRepeated, Counts{}},
+      {";1000:1,1000:0", CashCountsError::kRepeated, Counts{}},
       {"", CashCountsError::kMalformed, Counts{}},
       {";", CashCountsError::kMalformed, Counts{}},
       {"1:1;;1000:1", CashCountsError::kMalformed, Counts{}},
@@ -123,6 +132,9 @@ TEST(CashCounts, WritesEveryDenominationCoinsThenBills) {
 
 TEST(CashCounts, AnErrorSaysWhatWasExpected) {
   EXPECT_THAT(ParseCashCounts("3:1").message, HasSubstr("1,5,10,50,100,500;1000,2000,5000,10000"));
+  EXPECT_THAT(ParseCashCounts("1000:1").message, HasSubstr("the bill 1000 before it"));
+  EXPECT_THAT(ParseCashCounts(";5:1").message, HasSubstr("the coin 5 after it"));
+  EXPECT_THAT(ParseCashCounts("5:1,5:1").message, HasSubstr("5 twice"));
   EXPECT_THAT(ParseCashCounts("1000").message, HasSubstr("VALUE:COUNT"));
   EXPECT_THAT(ParseItems(std::string(5000, 'x')).message.size(), ::testing::Lt(200u));
 }

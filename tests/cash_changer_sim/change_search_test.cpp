@@ -1,5 +1,5 @@
 // The search for the coins and bills that pay an amount: exact whenever the stock allows it, and
-// none when it does not.
+// none when it does not; and the simpler largest-first pass that gives up where it cannot go on.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -98,6 +98,53 @@ TEST(ChangeSearch, AgreesWithEveryAmountASmallStockCanMake) {
         ASSERT_EQ(Total(*change), amount);
         ASSERT_TRUE(Within(*change, stock));
       }
+    }
+  }
+}
+
+// The simpler change-maker of many devices: largest first, as many as fit, never going back.
+TEST(GreedyChange, TakesTheLargestFirstAndNeverGoesBack) {
+  const Case cases[] = {
+      {"6000 from 5000x1 and 2000x3: the 5000 leaves 1000 that nothing pays",
+       CountsOf({{5000, 1}, {2000, 3}}), 6000, false, Counts{}},
+      {"8000 from 5000x1 and 2000x4: stuck at 1000 again", CountsOf({{5000, 1}, {2000, 4}}), 8000,
+       false, Counts{}},
+      {"60 from 50x1 and 10x6", CountsOf({{50, 1}, {10, 6}}), 60, true,
+       CountsOf({{50, 1}, {10, 1}})},
+      {"change of 1266 from the float", StartingFloat(), 1266, true,
+       CountsOf({{1000, 1}, {100, 2}, {50, 1}, {10, 1}, {5, 1}, {1, 1}})},
+      {"as many of the largest as the stock has, then the next", CountsOf({{1000, 2}, {500, 5}}),
+       4000, true, CountsOf({{1000, 2}, {500, 4}})},
+      {"all of the float", StartingFloat(), 112250, true, StartingFloat()},
+      {"more than the stock holds", StartingFloat(), 112251, false, Counts{}},
+      {"nothing", StartingFloat(), 0, false, Counts{}},
+      {"a negative amount", StartingFloat(), -500, false, Counts{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Counts> change = FindChangeGreedy(c.amount, c.stock);
+    ASSERT_EQ(change.has_value(), c.payable);
+    if (!change) continue;
+    EXPECT_EQ(Total(*change), c.amount);
+    EXPECT_TRUE(Within(*change, c.stock));
+    EXPECT_EQ(*change, c.expected);
+  }
+}
+
+// What the greedy pass pays, the full search pays too; the other way round it may not.
+TEST(GreedyChange, PaysNothingTheFullSearchCannotPay) {
+  std::mt19937 random(20240612);
+  for (int round = 0; round < 20; ++round) {
+    Counts stock{};
+    for (size_t i = 0; i < kDenominationCount; ++i) {
+      stock[i] = static_cast<long long>(random() % 5);
+    }
+    for (long long amount = 1; amount <= 20000; amount += 1 + static_cast<long long>(random() % 97)) {
+      const std::optional<Counts> greedy = FindChangeGreedy(amount, stock);
+      if (!greedy) continue;
+      ASSERT_EQ(Total(*greedy), amount);
+      ASSERT_TRUE(Within(*greedy, stock));
+      ASSERT_TRUE(FindChange(amount, stock).has_value()) << amount;
     }
   }
 }

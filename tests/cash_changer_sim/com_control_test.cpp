@@ -73,7 +73,7 @@ TEST(SimControl, RunsATillSessionCalledByName) {
   control.Put(L"CurrentExit", 1);
   ASSERT_EQ(control.Call(L"DispenseChange", std::move(DispArgs().Long(1266))), 0);
   EXPECT_EQ(ValueOf(Sim("state")["exit"]), 1266);
-  EXPECT_EQ(control.Call(L"DispenseCash", std::move(DispArgs().Bstr(L"10000:9"))), 114);
+  EXPECT_EQ(control.Call(L"DispenseCash", std::move(DispArgs().Bstr(L";10000:9"))), 114);
   EXPECT_EQ(control.Long(L"ResultCodeExtended"), 201);
   EXPECT_EQ(control.Call(L"CheckHealth", std::move(DispArgs().Long(1))), 0);
   EXPECT_EQ(control.Text(L"CheckHealthText"), L"Internal HCheck: Successful");

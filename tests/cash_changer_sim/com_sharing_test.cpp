@@ -25,7 +25,8 @@ TEST(SimSharing, TwoInstancesShareTheMoneyAndAnExclusiveClaim) {
   EXPECT_EQ(second.Long(L"ResultCode"), 112);
   EXPECT_EQ(second.Call(L"ClaimDevice", std::move(DispArgs().Long(0))), 112);
   EXPECT_FALSE(second.Bool(L"Claimed"));
-  EXPECT_EQ(second.Call(L"DispenseChange", std::move(DispArgs().Long(100))), 103);
+  // Another instance holds the claim.
+  EXPECT_EQ(second.Call(L"DispenseChange", std::move(DispArgs().Long(100))), 102);
   EXPECT_EQ(Sim("state")["state"], "enabled");
 
   ASSERT_EQ(first.Call(L"ReleaseDevice"), 0);
@@ -35,7 +36,7 @@ TEST(SimSharing, TwoInstancesShareTheMoneyAndAnExclusiveClaim) {
   ASSERT_EQ(second.ReadCashCounts(&counts), 0);
   EXPECT_EQ(counts, L"1:50,5:40,10:50,50:30,100:50,500:20;1000:30,2000:5,5000:5,10000:2")
       << "the stock the first one paid from";
-  EXPECT_EQ(first.Call(L"DispenseChange", std::move(DispArgs().Long(100))), 103);
+  EXPECT_EQ(first.Call(L"DispenseChange", std::move(DispArgs().Long(100))), 102);
 }
 
 TEST(SimSharing, TheDevicesEventsGoToTheHolderOfTheClaim) {

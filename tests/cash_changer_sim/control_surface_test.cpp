@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "device_fixture.h"
 #include "surface/control_surface.h"
@@ -28,7 +30,8 @@ TEST(ControlSurface, StateAnswersTheMoneyAndTheStateInTheHeadersForm) {
             "\"escrow\":\"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0\","
             "\"exit\":\"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0\","
             "\"cashbox\":\"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0\","
-            "\"depositStatus\":2,\"deviceStatus\":0,\"state\":\"closed\",\"claimed\":false}");
+            "\"depositStatus\":2,\"deviceStatus\":0,\"state\":\"closed\",\"claimed\":false,"
+            "\"realtime\":true,\"change\":\"full\",\"pump\":false}");
   Instance till(device);
   till.Enable();
   ASSERT_EQ(device.BeginDeposit(till.id()), kSuccess);
@@ -259,6 +262,79 @@ TEST(ControlSurface, CallsCountsEachMembersCallsUntilCleared) {
   ASSERT_EQ(HandleRequest(device, "reset").status, 0);
   EXPECT_EQ(device.Calls()[static_cast<size_t>(Member::kOpen)], 0u) << "reset zeroes them";
   EXPECT_EQ(HandleRequest(device, "calls everything").status, 1);
+}
+
+// The settings the surface keeps for the device: each answered ok, shown by `state`, and put
+// back by `reset`.
+TEST(ControlSurface, TheSettingsAreShownByStateAndResetPutsThemBack) {
+  struct Case {
+    const char* line;
+    const char* field;
+    Json value;
+  };
+  const Case cases[] = {
+      {"realtime off", "realtime", false}, {"realtime on", "realtime", true},
+      {"change greedy", "change", "greedy"}, {"change full", "change", "full"},
+      {"pump on", "pump", true},           {"pump off", "pump", false},
+  };
+  Device device;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const SurfaceAnswer answer = HandleRequest(device, c.line);
+    EXPECT_EQ(answer.status, 0);
+    const std::string word = std::string(c.line).substr(0, std::string(c.line).find(' '));
+    EXPECT_EQ(Json::parse(answer.json), Json({{"sim", word}, {"ok", true}}));
+    EXPECT_EQ(Json::parse(HandleRequest(device, "state").json)[c.field], c.value);
+  }
+  ASSERT_EQ(HandleRequest(device, "realtime off").status, 0);
+  ASSERT_EQ(HandleRequest(device, "change greedy").status, 0);
+  ASSERT_EQ(HandleRequest(device, "pump on").status, 0);
+  EXPECT_TRUE(device.Pumping());
+  ASSERT_EQ(HandleRequest(device, "reset").status, 0);
+  const Json state = Json::parse(HandleRequest(device, "state").json);
+  EXPECT_EQ(state["realtime"], true);
+  EXPECT_EQ(state["change"], "full");
+  EXPECT_EQ(state["pump"], false);
+  EXPECT_FALSE(device.Pumping());
+}
+
+// A refusal says what to do in the app's own terms: the plugin's channel method where there is
+// one, beside the control's member.
+TEST(ControlSurface, ARefusedInsertionNamesTheAppsMethod) {
+  struct Case {
+    const char* name;
+    std::function<void(Device&, Instance&)> setup;
+    std::vector<const char*> named;
+  };
+  const Case cases[] = {
+      {"outside a deposit", [](Device&, Instance&) {}, {"startDeposit", "fixDeposit",
+                                                        "BeginDeposit", "startSupply"}},
+      {"after the deposit is fixed",
+       [](Device& d, Instance& till) {
+         ASSERT_EQ(d.BeginDeposit(till.id()), kSuccess);
+         ASSERT_EQ(d.FixDeposit(till.id()), kSuccess);
+       },
+       {"endDeposit", "depositRepay"}},
+      {"while the device is disabled",
+       [](Device& d, Instance& till) {
+         ASSERT_EQ(d.BeginDeposit(till.id()), kSuccess);
+         d.Put(till.id(), Member::kDeviceEnabled, false);
+       },
+       {"openCashChanger", "DeviceEnabled"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Device device;
+    Instance till(device);
+    till.Enable();
+    c.setup(device, till);
+    const SurfaceAnswer answer = HandleRequest(device, "insert 1000:1");
+    EXPECT_EQ(answer.status, 1);
+    const std::string error = Json::parse(answer.json)["error"];
+    for (const char* name : c.named) EXPECT_THAT(error, HasSubstr(name));
+  }
+  Device device;
+  EXPECT_THAT(HandleRequest(device, "burst 5").json, HasSubstr("openCashChanger"));
 }
 
 // Junk of every kind, none of which may crash the surface, change the device, or give anything

@@ -43,7 +43,7 @@ long RunStep(Instance& till, const Step& step) {
     case Op::kDispenseChange:
       return device.DispenseChange(till.id(), step.argument);
     case Op::kDispenseCash:
-      return device.DispenseCash(till.id(), "1000:1");
+      return device.DispenseCash(till.id(), ";1000:1");
   }
   return -1;
 }
@@ -147,7 +147,7 @@ TEST(Deposit, FrozenEventsWaitAndHoldTheCountingBack) {
   EXPECT_EQ(till.Long(Member::kDepositAmount), 6000);
 }
 
-TEST(Deposit, ClearInputDiscardsTheQueuedDataEventAndCountingGoesOn) {
+TEST(Deposit, ClearInputDiscardsTheQueuedDataEventAndTheItemsStillWaiting) {
   Device device;
   Instance till(device);
   till.Enable();
@@ -156,9 +156,14 @@ TEST(Deposit, ClearInputDiscardsTheQueuedDataEventAndCountingGoesOn) {
   ASSERT_EQ(device.Insert(ItemsOf("100:1,10:1")), "");
   EXPECT_EQ(till.Long(Member::kDataCount), 1);
   ASSERT_EQ(device.ClearInput(till.id()), kSuccess);
-  // The discarded event let the next item be counted.
-  EXPECT_EQ(till.Long(Member::kDataCount), 1);
-  EXPECT_EQ(till.Long(Member::kDepositAmount), 110);
+  EXPECT_EQ(till.Long(Member::kDataCount), 0);
+  device.Put(till.id(), Member::kFreezeEvents, false);
+  device.Put(till.id(), Member::kDataEventEnabled, true);
+  EXPECT_TRUE(till.TakeAll().empty()) << "a DataEvent for what was buffered";
+  // The item counted before stays in the deposit; the one still waiting is given back.
+  EXPECT_EQ(till.Long(Member::kDepositAmount), 100);
+  EXPECT_EQ(device.State().escrow, "1:0,5:0,10:0,50:0,100:1,500:0;1000:0,2000:0,5000:0,10000:0");
+  EXPECT_EQ(device.State().exit, "1:0,5:0,10:1,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0");
 }
 
 TEST(Deposit, FixDepositCountsWhatIsStillWaitingAndEndDropsUndeliveredEvents) {

@@ -37,7 +37,7 @@ void Deposit(Device& device, InstanceId id, const std::string& cash) {
 TEST(FillLevels, CrossingAThresholdReportsItOnce) {
   const LevelCase cases[] = {
       {"down to near empty", "10000:3",
-       [](Device& d, InstanceId id) { EXPECT_EQ(d.DispenseCash(id, "10000:2"), kSuccess); },
+       [](Device& d, InstanceId id) { EXPECT_EQ(d.DispenseCash(id, ";10000:2"), kSuccess); },
        {kStatusNearEmpty}, kStatusNearEmpty, kStatusOk},
       {"near empty to empty", "10000:1",
        [](Device& d, InstanceId id) { EXPECT_EQ(d.DispenseCash(id, ";10000:1"), kSuccess); },
@@ -153,10 +153,14 @@ TEST(Dispense, ChecksItsTextAndTheStock) {
     long extended;
   };
   const Case cases[] = {
-      {"1000:1,100:2", kSuccess, 0},  {";10000:3", kSuccess, 0},    {"1:50", kSuccess, 0},
-      {"10000:4", kExtended, 201},    {"1:51", kExtended, 201},     {"3:1", kIllegal, 0},
+      {"100:2;1000:1", kSuccess, 0},  {";10000:3", kSuccess, 0},    {"1:50", kSuccess, 0},
+      {";10000:4", kExtended, 201},   {"1:51", kExtended, 201},     {"3:1", kIllegal, 0},
       {"1000:1;;", kIllegal, 0},      {"abc", kIllegal, 0},         {"", kIllegal, 0},
-      {"1000:0", kIllegal, 0},        {"1000:1, 100:2", kIllegal, 0},
+      {";1000:0", kIllegal, 0},       {"100:2;1000:1, 100:2", kIllegal, 0},
+      // A text not valid for the exit: a bill on the coins' side, a coin on the bills', a
+      // denomination twice.
+      {"1000:1", kIllegal, 0},        {"1000:1,100:2", kIllegal, 0}, {"10000:9", kIllegal, 0},
+      {";100:1", kIllegal, 0},        {"10:1,10:1;", kIllegal, 0},  {";1000:1,1000:1", kIllegal, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.counts);
@@ -320,6 +324,8 @@ TEST(DirectIO, OutsideASaleDepositsAndDispensesLikeTheMembers) {
   EXPECT_EQ(device.DirectIO(till.id(), 29, 0, "10:2;1000:1").code, kSuccess);
   EXPECT_EQ(device.DirectIO(till.id(), 29, 0, "10:2;;").code, kIllegal);
   EXPECT_EQ(device.DirectIO(till.id(), 29, 0, "1:60").code, kExtended);
+  EXPECT_EQ(device.DirectIO(till.id(), 29, 0, "1000:1").code, kIllegal) << "a bill on the coins' side";
+  EXPECT_EQ(device.DirectIO(till.id(), 29, 0, "10:1,10:1;").code, kIllegal) << "10 twice";
   EXPECT_EQ(Total(CountsOf(device.State().exit)), 1500 + 1020);
   EXPECT_EQ(device.DirectIO(till.id(), 30, 0, "").code, kIllegal) << "no deposit to return";
   ASSERT_EQ(device.DirectIO(till.id(), 27, 0, "").code, kSuccess);
@@ -404,9 +410,9 @@ TEST(Money, IsKeptThroughAnySequenceOfOperations) {
         break;
       case 6: {
         const size_t index = static_cast<size_t>(pick(10));
-        device.DispenseCash(till.id(),
-                            std::to_string(kDenominations[index].value) + ":" +
-                                std::to_string(1 + pick(5)));
+        device.DispenseCash(till.id(), std::string(kDenominations[index].bill ? ";" : "") +
+                                           std::to_string(kDenominations[index].value) + ":" +
+                                           std::to_string(1 + pick(5)));
         break;
       }
       case 7: {

@@ -164,10 +164,11 @@ TEST(DeviceClaim, IsExclusiveAcrossTheInstancesOfTheDevice) {
   EXPECT_TRUE(first.Bool(Member::kClaimed));
   EXPECT_FALSE(second.Bool(Member::kClaimed));
   EXPECT_EQ(device.ClaimDevice(second.id(), -2), kIllegal);
-  // The one that does not hold the claim cannot release it, nor enable the device.
+  // The one that does not hold the claim cannot release it, nor enable the device: another
+  // instance holds it.
   EXPECT_EQ(device.ReleaseDevice(second.id()), kIllegal);
   device.Put(second.id(), Member::kDeviceEnabled, true);
-  EXPECT_EQ(second.Long(Member::kResultCode), kNotClaimed);
+  EXPECT_EQ(second.Long(Member::kResultCode), kClaimed);
   EXPECT_EQ(device.ReleaseDevice(first.id()), kSuccess);
   EXPECT_EQ(device.ClaimDevice(second.id(), 0), kSuccess);
   EXPECT_EQ(device.State().state, "claimed");

@@ -44,6 +44,12 @@ TEST(RequestParser, UnderstandsEveryAction) {
       {"burst", Action::kBurstState},
       {"calls", Action::kCalls},
       {"calls clear", Action::kCallsClear},
+      {"realtime on", Action::kRealTime},
+      {"realtime off", Action::kRealTime},
+      {"change greedy", Action::kChange},
+      {"change full", Action::kChange},
+      {"pump on", Action::kPump},
+      {"pump off\r\n", Action::kPump},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -99,6 +105,13 @@ TEST(RequestParser, ReadsTheArgumentsOfEachAction) {
   ASSERT_TRUE(timed.request);
   EXPECT_EQ(timed.request->milliseconds, 2500);
   EXPECT_EQ(timed.request->first, -4);
+
+  EXPECT_TRUE(ParseRequest("realtime on").request->on);
+  EXPECT_FALSE(ParseRequest("realtime off").request->on);
+  EXPECT_TRUE(ParseRequest("pump on").request->on);
+  EXPECT_FALSE(ParseRequest("pump off").request->on);
+  EXPECT_EQ(ParseRequest("change greedy").request->change, ChangeMaker::kGreedy);
+  EXPECT_EQ(ParseRequest("change full").request->change, ChangeMaker::kFull);
 }
 
 struct BadCase {
@@ -143,6 +156,13 @@ TEST(RequestParser, SaysWhatWasExpected) {
       {"burst for 1 2 3", "burst", "burst for MS [FIRST]"},
       {"burst 99999999999", "burst", "burst COUNT [FIRST]"},
       {"calls all", "calls", "'calls' or 'calls clear'"},
+      {"realtime", "realtime", "'realtime on' or 'realtime off'"},
+      {"realtime yes", "realtime", "'realtime on' or 'realtime off'"},
+      {"realtime on now", "realtime", "'realtime on' or 'realtime off'"},
+      {"change", "change", "'change greedy' or 'change full'"},
+      {"change GREEDY", "change", "'change greedy' or 'change full'"},
+      {"pump", "pump", "'pump on' or 'pump off'"},
+      {"pump 1", "pump", "'pump on' or 'pump off'"},
       {"status-text \xff\xfe", "status-text", "UTF-8"},
       {"status-text " + std::string(5000, 'a'), "status-text", "at most 4096"},
       {"insert " + std::string(70000, '1'), "insert", "at most 65536"},
@@ -162,7 +182,7 @@ TEST(RequestParser, HelpListsEveryAction) {
   const std::vector<std::string>& usage = UsageLines();
   const char* words[] = {"help", "state", "reset", "insert", "stock",       "take",  "jam",
                          "clear", "cashbox", "fail", "delay", "delays", "status-text", "burst",
-                         "calls"};
+                         "calls", "realtime", "change", "pump"};
   ASSERT_EQ(usage.size(), sizeof(words) / sizeof(words[0]));
   for (size_t i = 0; i < usage.size(); ++i) {
     EXPECT_EQ(usage[i].substr(0, usage[i].find(' ')), words[i]);

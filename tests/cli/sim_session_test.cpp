@@ -39,10 +39,10 @@ const std::vector<std::string>& TillSessionLines() {
       R"({"sim":"insert","ok":true})",
       R"({"event":"DataEvent","args":2000})",
       R"({"call":"fixDeposit","args":null,"reply":{"success":0}})",
-      R"({"sim":"state","stock":"1:50,5:40,10:50,50:30,100:50,500:20;1000:30,2000:5,5000:5,10000:3","escrow":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:1,5000:0,10000:0","exit":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","cashbox":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","depositStatus":4,"deviceStatus":0,"state":"enabled","claimed":true})",
+      R"({"sim":"state","stock":"1:50,5:40,10:50,50:30,100:50,500:20;1000:30,2000:5,5000:5,10000:3","escrow":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:1,5000:0,10000:0","exit":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","cashbox":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","depositStatus":4,"deviceStatus":0,"state":"enabled","claimed":true,"realtime":true,"change":"full","pump":false})",
       R"({"call":"endDeposit","args":{"end_deposit":1},"reply":{"success":0}})",
       R"({"call":"dispenseChange","args":{"dispense":630},"reply":{"success":{"code":0,"message":"success","value":630}}})",
-      R"({"sim":"state","stock":"1:50,5:40,10:47,50:30,100:49,500:19;1000:30,2000:6,5000:5,10000:3","escrow":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","exit":"1:0,5:0,10:3,50:0,100:1,500:1;1000:0,2000:0,5000:0,10000:0","cashbox":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","depositStatus":2,"deviceStatus":0,"state":"enabled","claimed":true})",
+      R"({"sim":"state","stock":"1:50,5:40,10:47,50:30,100:49,500:19;1000:30,2000:6,5000:5,10000:3","escrow":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","exit":"1:0,5:0,10:3,50:0,100:1,500:1;1000:0,2000:0,5000:0,10000:0","cashbox":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","depositStatus":2,"deviceStatus":0,"state":"enabled","claimed":true,"realtime":true,"change":"full","pump":false})",
       R"({"sim":"take","ok":true,"taken":"1:0,5:0,10:3,50:0,100:1,500:1;1000:0,2000:0,5000:0,10000:0"})",
       R"({"call":"getCashBalance","args":null,"reply":{"success":{"code":0,"message":"success","value":"1:50,5:40,10:47,50:30,100:49,500:19,1000:30,2000:6,5000:5,10000:3"}}})",
       R"({"call":"closeCashChanger","args":null,"reply":{"success":0}})",
@@ -156,6 +156,16 @@ TEST(SimLines, ReadableFormShowsWhereTheMoneyIs) {
   EXPECT_EQ(run.out_lines[8].rfind("sim bogus                         \xe2\x86\x92 refused: ", 0),
             0u)
       << run.out_lines[8];
+}
+
+TEST(SimLines, ReadableStateNamesTheSimulatorsSettingsNotAtTheirStart) {
+  RunResult run = RunTorvane({}, "sim realtime off\nsim change greedy\nsim pump on\nsim state\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.out;
+  ASSERT_EQ(run.out_lines.size(), 4u) << run.out;
+  EXPECT_EQ(run.out_lines[3],
+            "sim state                         \xe2\x86\x92 stock 112250  escrow 0  exit 0  cashbox 0"
+            "  (closed, not claimed, no deposit, device ok, real-time data off, greedy change,"
+            " pumping)");
 }
 
 TEST(Replies, AComErrorCarriesItsMessageAndDetails) {

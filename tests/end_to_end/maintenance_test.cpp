@@ -103,8 +103,8 @@ TEST(Maintenance, AnOpenDeviceClaimedByNobodyAnswersItsMethodsWithNotClaimed) {
             StatusMap(103, EncodableValue(0), "ReadCashCounts failed with code: 103"));
   EXPECT_EQ(till.Call("dispenseChange", Args({{"dispense", EncodableValue(1000)}})),
             StatusMap(103, EncodableValue(1000), "failured"));
-  EXPECT_EQ(till.Call("dispenseCash", Args({{"cashCounts", EncodableValue("1000:1")}})),
-            StatusMap(103, EncodableValue("1000:1"), "failured"));
+  EXPECT_EQ(till.Call("dispenseCash", Args({{"cashCounts", EncodableValue(";1000:1")}})),
+            StatusMap(103, EncodableValue(";1000:1"), "failured"));
   EXPECT_EQ(till.Call("startDeposit"), StatusMap(103, EncodableValue(0), "failured"));
   EXPECT_EQ(till.Call("fixDeposit"), Integer(103));
   EXPECT_EQ(till.Call("depositAmount"), Integer(-1));

@@ -68,8 +68,8 @@ TEST(Till, PayingOutMoreThanTheDeviceCanPayChangesNothing) {
   const std::string stock = till.Sim("state")["stock"];
   EXPECT_EQ(till.Call("dispenseChange", Args({{"dispense", EncodableValue(200000)}})),
             StatusMap(201, EncodableValue(200000), "failured"));
-  EXPECT_EQ(till.Call("dispenseCash", Args({{"cashCounts", EncodableValue("10000:9")}})),
-            StatusMap(201, EncodableValue("10000:9"), "failured"));
+  EXPECT_EQ(till.Call("dispenseCash", Args({{"cashCounts", EncodableValue(";10000:9")}})),
+            StatusMap(201, EncodableValue(";10000:9"), "failured"));
   EXPECT_EQ(till.Call("dispenseCash", Args({{"cashCounts", EncodableValue("1000:1;;")}})),
             StatusMap(106, EncodableValue("1000:1;;"), "failured"));
   EXPECT_EQ(till.Call("dispenseChange", Args({{"dispense", EncodableValue(0)}})),

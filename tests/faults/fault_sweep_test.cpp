@@ -42,7 +42,7 @@ constexpr char kClaimFailed[] = "ClaimDevice 失败";
 constexpr char kAlreadyClaimed[] = "设备已被声明，设置属性";
 constexpr char kNoSupply[] = "1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0";
 constexpr char kStatusText[] = "device=ok full=ok deposit=end supply=off exit=empty cashbox=in";
-constexpr char kCashCounts[] = "10:3;100:1";
+constexpr char kCashCounts[] = "10:3,100:1;";
 
 // ---------------------------------------------------------------------------------------------
 // The failures.

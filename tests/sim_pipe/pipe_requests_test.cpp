@@ -1,10 +1,11 @@
 // The device's pipe answers requests as the control surface answers them, carries them out on
-// the thread of the device's control, and the events they cause fire there as they would for a
-// real device.
+// the thread of the device's control (the one holding the claim, else the oldest), and the events
+// they cause fire there as they would for a real device.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "raw_pipe.h"
 #include "sim_com_support.h"
 #include "sim_pipe_client.h"
+#include "sta_thread.h"
 
 namespace sim_pipe_test {
 namespace {
@@ -177,6 +179,46 @@ TEST(SimPipeRequests, AreRefusedWhileTheControlsThreadIsBusyAndNotCarriedOutLate
   // The message that was posted for it is handled now, and carries nothing out.
   sim_test::PumpWaiting();
   EXPECT_EQ(sim_test::ValueOf(DirectAnswer("state")["escrow"]), 0);
+}
+
+// The oldest control lives on this thread, which does not pump while the client waits; the claim
+// is held by a control on a thread of its own. The request goes to the holder's thread, and the
+// DataEvent it causes fires there.
+TEST(SimPipeRequests, GoToTheThreadOfTheControlHoldingTheClaim) {
+  ScopedActivation activation;
+  Control oldest;
+  ASSERT_EQ(oldest.Call(L"Open", std::move(fake::DispArgs().Bstr(L"CashChanger"))), 0);
+  sim_test::StaThread own;
+  std::unique_ptr<Control> holder;
+  auto* sink = new sim_test::RecordingSink();
+  own.Run([&] {
+    IClassFactory* factory = sim_test::SimClassFactory();
+    holder = std::make_unique<Control>(factory);
+    factory->Release();
+    holder->OpenAsThePluginDoes();
+    ASSERT_NE(sim_test::Advise(holder->get(), sink), 0u);
+    ASSERT_EQ(holder->Call(L"BeginDeposit"), 0);
+  });
+  std::string answer;
+  std::string error;
+  bool answered = false;
+  std::thread client_thread([&] {
+    sim_pipe::SimPipeClient client;
+    if (client.Connect(OwnPipeName(), 10000, &error) == sim_pipe::SimPipeClient::Connected::kYes) {
+      answered = client.Request("insert 1000:1", 20000, &answer, &error);
+    }
+  });
+  client_thread.join();
+  ASSERT_TRUE(answered) << error;
+  EXPECT_TRUE(CarriedOut(json::parse(answer))) << answer;
+  ASSERT_TRUE(sink->WaitFor(1));
+  EXPECT_EQ(sink->Events()[0].id, kData);
+  EXPECT_EQ(sink->Events()[0].thread, own.id());
+  own.Run([&] {
+    EXPECT_EQ(holder->Long(L"DepositAmount"), 1000);
+    holder.reset();
+  });
+  sink->Release();
 }
 
 }  // namespace

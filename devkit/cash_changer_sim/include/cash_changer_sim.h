@@ -50,15 +50,22 @@ CASH_CHANGER_SIM_EXPORT void WINAPI CashChangerSimDeactivate(void);
 // one line of JSON, without a line end, allocated by the simulator and freed with
 // CashChangerSimFree:
 //   {"sim":"state","stock":TEXT,"escrow":TEXT,"exit":TEXT,"cashbox":TEXT,
-//    "depositStatus":N,"deviceStatus":N,"state":TEXT,"claimed":BOOL}   for "state";
+//    "depositStatus":N,"deviceStatus":N,"state":TEXT,"claimed":BOOL,
+//    "realtime":BOOL,"change":TEXT,"pump":BOOL}                        for "state";
 //   {"sim":ACTION,"ok":true}                                           for another action done;
-//   {"sim":ACTION,"ok":false,"error":TEXT}                             refused, or not understood.
+//   {"sim":ACTION,"ok":false,"error":TEXT}                             refused, or not understood;
+//   {"sim":ACTION,"ok":false,"error":TEXT,"unanswered":true}           not carried out: the thread
+//                                                                      it belongs to did not take
+//                                                                      it within 5 s.
 // An answer of "take" and of "cashbox empty" also has "taken":TEXT (the cash taken, as a
 // cash-counts text), and one of "help" "actions":[TEXT...] (a usage line per action). The grammar
 // of the lines and the meaning of each action are in devkit/cash_changer_sim/README.md.
-// Returns 0 when the action was carried out, 1 when it was refused or not understood. Called on the
-// thread that created the control instances (the platform thread); events the action causes are
-// fired as the device would fire them.
+// Returns 0 when the action was carried out, 1 when it was refused, not understood or not carried
+// out. May be called on any thread: the action is carried out on the thread of the control
+// instance holding the claim (else of the oldest instance; with none, on the calling thread), at
+// once when that is the calling thread, else handed to it and waited for, without pumping, up to
+// 5 s. Events the action causes are fired on their instance's thread, as the device would fire
+// them.
 CASH_CHANGER_SIM_EXPORT int WINAPI CashChangerSimRequest(const char* request, char** answer);
 
 // Frees an answer of CashChangerSimRequest. Null is ignored.

@@ -12,6 +12,7 @@
 #include "com/class_factory.h"
 #include "com/guids.h"
 #include "com/module.h"
+#include "com/request_carrier.h"
 #include "com/server_registration.h"
 #include "surface/control_surface.h"
 
@@ -89,8 +90,9 @@ CASH_CHANGER_SIM_EXPORT int WINAPI CashChangerSimRequest(const char* request, ch
       *answer = CopyAnswer(R"({"sim":"","ok":false,"error":"expected a request line, got none"})");
       return 1;
     }
+    // On the thread of the instance the request concerns (the caller's own, or handed over).
     const cash_changer_sim::SurfaceAnswer result =
-        cash_changer_sim::HandleRequest(cash_changer_sim::TheDevice(), request);
+        cash_changer_sim::CarryRequest(request, nullptr, true);
     *answer = CopyAnswer(result.json);
     return result.status;
   } catch (...) {

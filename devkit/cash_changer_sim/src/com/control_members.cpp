@@ -1,10 +1,12 @@
 // The members of the control object: each one's checked arguments handed to the device and its
-// answer written back into the caller's VARIANTs, BSTRs converted between UTF-16 and UTF-8.
+// answer written back into the caller's VARIANTs, BSTRs converted between UTF-16 and UTF-8. A
+// ClaimDevice waits pumping its thread's messages with `pump on`.
 #include "com/sim_control.h"
 
 #include <oleauto.h>
 
 #include "com/bstr_text.h"
+#include "com/pumping_waiter.h"
 
 namespace cash_changer_sim {
 namespace {
@@ -29,7 +31,13 @@ HRESULT SimControl::RunMethod(const MemberInfo& member, const CallArguments& arg
       *code = device_.Close(id_);
       return S_OK;
     case Member::kClaimDevice:
-      *code = device_.ClaimDevice(id_, args.Long(0));
+      if (device_.Pumping()) {
+        PumpingWaiter waiter;
+        *code = device_.ClaimDevice(id_, args.Long(0), waiter);
+      } else {
+        BlockingWaiter waiter;
+        *code = device_.ClaimDevice(id_, args.Long(0), waiter);
+      }
       return S_OK;
     case Member::kReleaseDevice:
       *code = device_.ReleaseDevice(id_);
@@ -83,6 +91,14 @@ HRESULT SimControl::RunMethod(const MemberInfo& member, const CallArguments& arg
       return S_OK;
     case Member::kAdjustCashCounts:
       *code = device_.AdjustCashCounts(id_, Utf8FromBstr(args.Bstr(0)));
+      return S_OK;
+    case Member::kCompareFirmwareVersion:
+    case Member::kResetStatistics:
+    case Member::kRetrieveStatistics:
+    case Member::kUpdateFirmware:
+    case Member::kUpdateStatistics:
+      // Not supported: their in/out arguments are left as they came.
+      *code = device_.UnsupportedMethod(id_);
       return S_OK;
     default:
       return E_UNEXPECTED;

@@ -1,9 +1,10 @@
-// Starting and stopping the pipe with the first and last control.
+// The live request targets, and starting and stopping the pipe with the first and last control.
 #include "com/pipe_service.h"
 
 #include <mutex>
 
 #include "com/module.h"
+#include "com/request_carrier.h"
 #include "pipe/pipe_server.h"
 
 namespace cash_changer_sim {
@@ -32,7 +33,9 @@ void ServeControl(const std::shared_ptr<RequestTarget>& target) {
   if (service.router.Add(target) != 1) return;
   // The DLL stays in use from before the thread starts until after it is joined.
   LockModule();
-  service.server = PipeServer::Start(&service.router);
+  service.server = PipeServer::Start([](const std::string& line, HANDLE stop) {
+    return CarryRequest(line, stop, false).json;
+  });
   if (service.server == nullptr) UnlockModule();
 }
 
@@ -43,6 +46,10 @@ void StopServingControl(const RequestTarget* target) {
   service.server->Stop();
   service.server.reset();
   UnlockModule();
+}
+
+std::shared_ptr<RequestTarget> RouteRequest() {
+  return Service().router.Route(TheDevice().ClaimHolder());
 }
 
 }  // namespace cash_changer_sim

@@ -1,8 +1,9 @@
-// The process's pipe service: the device serves its pipe (pipe/pipe_server.h) while any control
-// instance lives. The first control's creation starts the pipe thread; the release of the last
-// control stops it and joins it, on the releasing thread (never inside DllMain). While the thread
-// lives, the DLL counts as in use (DllCanUnloadNow answers S_FALSE). Requests go to the thread of
-// the oldest control still alive.
+// The process's request service: the threads of the live control instances that take
+// control-surface requests (request_carrier.h routes each request to one of them), and the pipe
+// (pipe/pipe_server.h), served while any control instance lives. The first control's creation
+// starts the pipe thread; the release of the last control stops it and joins it, on the releasing
+// thread (never inside DllMain). While the thread lives, the DLL counts as in use (DllCanUnloadNow
+// answers S_FALSE).
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_COM_PIPE_SERVICE_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_COM_PIPE_SERVICE_H_
 
@@ -16,6 +17,9 @@ namespace cash_changer_sim {
 void ServeControl(const std::shared_ptr<RequestTarget>& target);
 // A control goes: its thread takes no more; after the last control, the pipe is stopped.
 void StopServingControl(const RequestTarget* target);
+// Where a request goes now: the target of the instance holding the claim, else the oldest; null
+// while no control lives.
+std::shared_ptr<RequestTarget> RouteRequest();
 
 }  // namespace cash_changer_sim
 

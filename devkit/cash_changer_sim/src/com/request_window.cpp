@@ -1,5 +1,5 @@
-// The request window: taking requests from the pipe thread and carrying them out on the
-// control's thread.
+// The request window: taking requests from other threads and carrying them out on the control's
+// thread.
 #include "com/request_window.h"
 
 #include <new>
@@ -19,8 +19,9 @@ constexpr wchar_t kWindowClass[] = L"TorvaneCashChangerSimRequests";
 
 }  // namespace
 
-std::shared_ptr<RequestWindow> RequestWindow::Make() {
-  std::shared_ptr<RequestWindow> requests(new (std::nothrow) RequestWindow());
+std::shared_ptr<RequestWindow> RequestWindow::Make(unsigned long instance) {
+  std::shared_ptr<RequestWindow> requests(new (std::nothrow)
+                                              RequestWindow(instance, ::GetCurrentThreadId()));
   if (requests == nullptr) return nullptr;
   // The window keeps the object alive until it is destroyed.
   if (!requests->window_.Make(kWindowClass, requests)) return nullptr;
@@ -48,13 +49,14 @@ void RequestWindow::OnWindowWake() {
       request = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    // A request that the pipe thread gave up on is never carried out.
+    // A request that its waiting thread gave up on is never carried out.
     if (!request->Begin()) continue;
-    std::string answer;
+    PendingAnswer answer;
     try {
-      answer = HandleRequest(TheDevice(), request->line()).json;
+      SurfaceAnswer carried = HandleRequest(TheDevice(), request->line());
+      answer = PendingAnswer{carried.status, std::move(carried.json)};
     } catch (...) {
-      answer = R"({"sim":"","ok":false,"error":"the simulator failed to answer"})";
+      answer = PendingAnswer{1, R"({"sim":"","ok":false,"error":"the simulator failed to answer"})"};
     }
     request->Finish(std::move(answer));
   }

@@ -1,6 +1,6 @@
 // The control object's COM identity and its late-bound dispatch: creation, QueryInterface and
 // reference counting, name lookup, and Invoke's path from the argument checks through an
-// injected delay or failure to the member.
+// injected delay (pumping or not) or failure to the member.
 #include "com/sim_control.h"
 
 #include <olectl.h>
@@ -14,6 +14,7 @@
 #include "com/guids.h"
 #include "com/module.h"
 #include "com/pipe_service.h"
+#include "com/pumping_waiter.h"
 
 namespace cash_changer_sim {
 
@@ -34,7 +35,7 @@ HRESULT SimControl::Create(bool worker_events, REFIID iid, void** object) {
     control->id_ = device.Attach(control->delivery_.get());
     control->delivery_->SetInstance(control->id_);
     // Without its window the control works as well; only the pipe's requests do not come here.
-    control->requests_ = RequestWindow::Make();
+    control->requests_ = RequestWindow::Make(control->id_);
     if (control->requests_ != nullptr) ServeControl(control->requests_);
     const HRESULT hr = control->QueryInterface(iid, object);
     control->Release();
@@ -47,7 +48,7 @@ HRESULT SimControl::Create(bool worker_events, REFIID iid, void** object) {
 }
 
 SimControl::SimControl(Device& device, std::shared_ptr<EventSinks> sinks)
-    : device_(device), sinks_(sinks), point_(this, sinks) {
+    : device_(device), sinks_(sinks), point_(this, sinks), dual_(this) {
   ObjectCreated();
 }
 
@@ -71,8 +72,8 @@ HRESULT SimControl::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-      IsEqualIID(iid, kControlIid) || IsEqualIID(iid, kControl15Iid)) {
-    *object = static_cast<IDispatch*>(this);
+      IsControlInterface(iid)) {
+    *object = dual_.get();
   } else if (IsEqualIID(iid, IID_IConnectionPointContainer)) {
     *object = static_cast<IConnectionPointContainer*>(this);
   } else if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
@@ -122,6 +123,15 @@ HRESULT SimControl::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
 
 HRESULT SimControl::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                            VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
+  // Held for the call: a message dispatched while it waits may release the caller's reference.
+  AddRef();
+  const HRESULT hr = InvokeMember(id, iid, flags, params, result, exception, arg_error);
+  Release();
+  return hr;
+}
+
+HRESULT SimControl::InvokeMember(DISPID id, REFIID iid, WORD flags, DISPPARAMS* params,
+                                 VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
   try {
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     const MemberInfo* member = FindByDispid(id);
@@ -132,9 +142,9 @@ HRESULT SimControl::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* 
       ::SetErrorInfo(0, nullptr);
       return checked;
     }
-    // A delay blocks this thread and pumps nothing, so no other call can come in meanwhile.
-    const long delay = device_.Delay(member->member);
-    if (delay > 0) ::Sleep(static_cast<DWORD>(delay));
+    // A delay blocks this thread and pumps nothing, so that no other call can come in meanwhile;
+    // with `pump on` it pumps the thread's messages, as COM's modal loop does.
+    DelayCall(device_.Delay(member->member), device_.Pumping());
     const bool has_result_code = member->kind == MemberKind::kMethod || args.is_put();
     if (const std::optional<Fault> fault = device_.TakeFault(member->member, has_result_code)) {
       if (fault->kind == Fault::Kind::kCom) return Fail(*member, *fault, exception);
@@ -200,8 +210,7 @@ HRESULT SimControl::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {
 // ISupportErrorInfo
 
 HRESULT SimControl::InterfaceSupportsErrorInfo(REFIID iid) {
-  const bool supported = IsEqualIID(iid, kControlIid) || IsEqualIID(iid, kControl15Iid) ||
-                         IsEqualIID(iid, IID_IDispatch);
+  const bool supported = IsControlInterface(iid) || IsEqualIID(iid, IID_IDispatch);
   return supported ? S_OK : S_FALSE;
 }
 

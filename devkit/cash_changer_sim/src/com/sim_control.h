@@ -1,12 +1,15 @@
 // SimControl: one instance of the simulated OPOS CashChanger control. A COM object answering
-// IUnknown, IDispatch, the control's dual interfaces (every member reached through IDispatch,
-// late-bound by name), IConnectionPointContainer (one connection point, for
-// _IOPOSCashChangerEvents) and ISupportErrorInfo.
+// IUnknown, IDispatch and the control's dual interfaces (all with one long interface table,
+// dual_interface.h; every member reached through IDispatch, late-bound by name),
+// IConnectionPointContainer (one connection point, for _IOPOSCashChangerEvents) and
+// ISupportErrorInfo.
 //
 // Each instance is attached to the process's one device for its life and fires its events on its
-// own delivery (event_delivery.h). Its thread also takes the requests of the device's pipe
-// (request_window.h, pipe_service.h): the first instance of the process starts the pipe, the last
-// one stops it. Apartment-threaded: it is meant to be called on the thread that created it.
+// own delivery (event_delivery.h). Its thread also takes the control-surface requests that concern
+// it (request_window.h, request_carrier.h): the first instance of the process starts the pipe, the
+// last one stops it. Apartment-threaded: it is meant to be called on the thread that created it;
+// its last reference may go on any thread. A call holds a reference on the instance for as long as
+// it runs, so that a release dispatched while the call waits (pumping) frees it only afterwards.
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_COM_SIM_CONTROL_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_COM_SIM_CONTROL_H_
 
@@ -19,6 +22,7 @@
 
 #include "com/call_arguments.h"
 #include "com/connection_point.h"
+#include "com/dual_interface.h"
 #include "com/event_delivery.h"
 #include "com/event_sinks.h"
 #include "com/request_window.h"
@@ -65,6 +69,8 @@ class SimControl final : public IDispatch,
   HRESULT RunMember(const MemberInfo& member, const CallArguments& args, VARIANT* result);
   HRESULT RunMethod(const MemberInfo& member, const CallArguments& args, long* code);
   HRESULT Fail(const MemberInfo& member, const Fault& fault, EXCEPINFO* exception);
+  HRESULT InvokeMember(DISPID id, REFIID iid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                       EXCEPINFO* exception, UINT* arg_error);
 
   std::atomic<ULONG> refs_{1};
   Device& device_;
@@ -73,6 +79,7 @@ class SimControl final : public IDispatch,
   std::shared_ptr<EventDelivery> delivery_;
   std::shared_ptr<RequestWindow> requests_;
   ConnectionPoint point_;
+  DualInterface dual_;
 };
 
 }  // namespace cash_changer_sim

@@ -1,6 +1,11 @@
 // The device's instances and their control state: attaching, opening, claiming (exclusive, with
 // a wait that the release ends), enabling, the properties, the event queues, the fill levels and
 // the status updates they cause.
+//
+// What only answers: BinaryConversion (kept, converting nothing: no text of this control is
+// binary data), CurrentService, ServiceCount and ServiceIndex (0: one service), PowerNotify (0,
+// and only while disabled: no power reporting), the statistics and firmware capabilities (false)
+// and methods (E_ILLEGAL).
 #include "model/device.h"
 
 #include <algorithm>
@@ -66,6 +71,10 @@ void Device::ResetLocked() {
   for (auto& entry : instances_) entry.second.events.clear();
   burst_ = BurstRun{};
   calls_.fill(0);
+  deposit_real_time_ = true;
+  realtime_at_open_ = true;
+  change_maker_ = ChangeMaker::kFull;
+  pumping_ = false;
 }
 
 // Instances
@@ -82,9 +91,18 @@ void Device::Detach(InstanceId id) {
   EndBurstOf(id);
   if (holder_ == id) {
     holder_ = 0;
-    claim_released_.notify_all();
+    WakeClaimWaiters();
   }
   instances_.erase(id);
+}
+
+void Device::WakeClaimWaiters() {
+  for (Waiter* waiter : claim_waiters_) waiter->Wake();
+}
+
+InstanceId Device::ClaimHolder() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return holder_;
 }
 
 Device::Instance* Device::Find(InstanceId id) {
@@ -99,9 +117,14 @@ const Device::Instance* Device::Find(InstanceId id) const {
 
 Device::Instance* Device::Holder() { return holder_ == 0 ? nullptr : Find(holder_); }
 
+bool Device::HolderEnabled() const {
+  const Instance* holder = holder_ == 0 ? nullptr : Find(holder_);
+  return holder != nullptr && holder->enabled;
+}
+
 long Device::Check(InstanceId id, const Instance& instance, Need need) const {
   if (!instance.open) return kClosed;
-  if (need != Need::kOpen && holder_ != id) return kNotClaimed;
+  if (need != Need::kOpen && holder_ != id) return holder_ != 0 ? kClaimed : kNotClaimed;
   if (need == Need::kEnable && !instance.enabled) return kDisabled;
   return kSuccess;
 }
@@ -156,6 +179,8 @@ long Device::Open(InstanceId id, const std::string& device_name) {
   instance->data_event_enabled = false;
   instance->freeze_events = false;
   instance->current_exit = 1;
+  instance->real_time_data_enabled = realtime_at_open_;
+  instance->binary_conversion = 0;
   instance->check_health_text.clear();
   instance->events.clear();
   return Finish(*instance, kSuccess);
@@ -167,7 +192,7 @@ void Device::ReleaseClaim(InstanceId id, Instance& instance) {
   EndBurstOf(id);
   if (holder_ == id) {
     holder_ = 0;
-    claim_released_.notify_all();
+    WakeClaimWaiters();
   }
 }
 
@@ -183,25 +208,45 @@ long Device::Close(InstanceId id) {
 }
 
 long Device::ClaimDevice(InstanceId id, long timeout) {
+  BlockingWaiter waiter;
+  return ClaimDevice(id, timeout, waiter);
+}
+
+long Device::ClaimDevice(InstanceId id, long timeout, Waiter& waiter) {
   std::unique_lock<std::mutex> lock(mutex_);
   Instance* instance = Find(id);
   if (instance == nullptr) return kIllegal;
   if (!instance->open) return Finish(*instance, kClosed);
   if (holder_ == id) return Finish(*instance, kSuccess);
   if (timeout < -1) return Finish(*instance, kIllegal);
-  const auto free = [this] { return holder_ == 0; };
-  if (timeout == -1) {
-    claim_released_.wait(lock, free);
-  } else if (!claim_released_.wait_for(lock, std::chrono::milliseconds(timeout), free)) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+  for (;;) {
+    if (holder_ == 0) {
+      holder_ = id;
+      CountNextItem();
+      return Finish(*instance, kSuccess);
+    }
+    long left = Waiter::kForever;
+    if (timeout != -1) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) return Finish(*instance, kTimeout);
+      left = static_cast<long>(
+          std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+    }
+    claim_waiters_.push_back(&waiter);
+    lock.unlock();
+    const Waiter::End end = waiter.Wait(left);
+    lock.lock();
+    claim_waiters_.erase(std::find(claim_waiters_.begin(), claim_waiters_.end(), &waiter));
+    // What was dispatched during the wait may have closed or released this instance, or claimed
+    // for it.
     instance = Find(id);
-    return instance == nullptr ? kTimeout : Finish(*instance, kTimeout);
+    if (instance == nullptr) return kIllegal;
+    if (!instance->open) return Finish(*instance, kClosed);
+    if (holder_ == id) return Finish(*instance, kSuccess);
+    // Ended early: the claim is taken if it is free now, as after a time-out.
+    if (end == Waiter::End::kQuit && holder_ != 0) return Finish(*instance, kTimeout);
   }
-  // Only this instance's own thread closes or detaches it, and that thread is waiting here.
-  instance = Find(id);
-  if (instance == nullptr) return kIllegal;
-  holder_ = id;
-  CountNextItem();
-  return Finish(*instance, kSuccess);
 }
 
 long Device::ReleaseDevice(InstanceId id) {
@@ -242,12 +287,22 @@ long Device::ClearInput(InstanceId id) {
   long refusal = kSuccess;
   Instance* instance = Caller(id, Need::kClaim, &refusal);
   if (instance == nullptr) return refusal;
+  // The input goes: the DataEvent waiting, and the items not yet counted, which the device gives
+  // back through the exit. No DataEvent follows for them.
   auto& events = instance->events;
   events.erase(std::remove_if(events.begin(), events.end(),
                               [](const Event& event) { return event.kind == Event::Kind::kData; }),
                events.end());
-  CountNextItem();
+  ReturnWaitingItems();
   return Finish(*instance, kSuccess);
+}
+
+long Device::UnsupportedMethod(InstanceId id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Instance* instance = Find(id);
+  if (instance == nullptr) return kIllegal;
+  if (!instance->open) return Finish(*instance, kClosed);
+  return Finish(*instance, kIllegal);
 }
 
 // Properties
@@ -276,6 +331,13 @@ PropertyValue Device::Get(InstanceId id, Member member) const {
   switch (member) {
     case Member::kCapPowerReporting:
       return 0L;
+    case Member::kBinaryConversion:
+      return instance->binary_conversion;
+    case Member::kCapCompareFirmwareVersion:
+    case Member::kCapStatisticsReporting:
+    case Member::kCapUpdateFirmware:
+    case Member::kCapUpdateStatistics:
+      return false;
     case Member::kCheckHealthText:
       return instance->check_health_text;
     case Member::kClaimed:
@@ -318,7 +380,14 @@ PropertyValue Device::Get(InstanceId id, Member member) const {
     case Member::kCapPauseDeposit:
     case Member::kCapRepayDeposit:
     case Member::kCapJamSensor:
+    case Member::kCapRealTimeData:
       return true;
+    case Member::kRealTimeDataEnabled:
+      return instance->real_time_data_enabled;
+    case Member::kCurrentService:
+    case Member::kServiceCount:
+    case Member::kServiceIndex:
+      return 0L;
     case Member::kCurrencyCashList:
     case Member::kDepositCashList:
     case Member::kExitCashList:
@@ -358,14 +427,38 @@ void Device::Put(InstanceId id, Member member, const PropertyValue& value) {
   const long* number = std::get_if<long>(&value);
   const std::string* text = std::get_if<std::string>(&value);
   switch (member) {
-    case Member::kDeviceEnabled:
+    case Member::kDeviceEnabled: {
       if (flag == nullptr) break;
-      if (holder_ != id) {
-        Finish(*instance, kNotClaimed);
+      const long state = Check(id, *instance, Need::kClaim);
+      if (state != kSuccess) {
+        Finish(*instance, state);
         return;
       }
       instance->enabled = *flag;
       Finish(*instance, kSuccess);
+      // Counting goes on once the device is enabled again.
+      if (*flag) CountNextItem();
+      return;
+    }
+    case Member::kRealTimeDataEnabled:
+      // Taken at the next BeginDeposit.
+      if (flag == nullptr) break;
+      instance->real_time_data_enabled = *flag;
+      Finish(*instance, kSuccess);
+      return;
+    case Member::kBinaryConversion:
+      if (number == nullptr) break;
+      if (*number < 0 || *number > 2) {
+        Finish(*instance, kIllegal);
+        return;
+      }
+      instance->binary_conversion = *number;
+      Finish(*instance, kSuccess);
+      return;
+    case Member::kCurrentService:
+      // The one service there is.
+      if (number == nullptr) break;
+      Finish(*instance, *number == 0 ? kSuccess : kIllegal);
       return;
     case Member::kDataEventEnabled:
       if (flag == nullptr) break;
@@ -401,9 +494,9 @@ void Device::Put(InstanceId id, Member member, const PropertyValue& value) {
       Finish(*instance, *flag ? kIllegal : kSuccess);
       return;
     case Member::kPowerNotify:
-      // Power reporting is not supported.
+      // Set only while disabled; power reporting is not supported, so only to 0.
       if (number == nullptr) break;
-      Finish(*instance, *number == 0 ? kSuccess : kIllegal);
+      Finish(*instance, !instance->enabled && *number == 0 ? kSuccess : kIllegal);
       return;
     default:
       break;

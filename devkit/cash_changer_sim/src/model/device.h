@@ -9,13 +9,20 @@
 //     still waiting to be counted), the exit (cash paid out or given back, until a person takes it)
 //     and the cash box (what does not fit the stock, and what is collected);
 //   - the claim is exclusive; a ClaimDevice that finds it held waits, up to its timeout, for the
-//     holder to release it, and the device's events go to the holder's queue;
+//     holder to release it (through the Waiter its caller gives, holding no lock meanwhile), and
+//     the device's events go to the holder's queue; a call that needs the claim answers
+//     E_CLAIMED while another instance holds it and E_NOTCLAIMED while nobody does;
 //   - events wait in the instance's queue and are taken by the instance's delivery thread through
 //     TakeEvent: status and DirectIO events whenever FreezeEvents is false, a DataEvent only while
 //     DataEventEnabled is also true, which taking it clears;
-//   - inserted items are counted one at a time: an item is counted (DepositAmount and
-//     DepositCounts grow, a DataEvent is queued) only while the deposit accepts cash, the holder's
-//     DataEventEnabled is true and no DataEvent of the holder waits to be delivered;
+//   - inserted items are counted one at a time: an item is counted (a DataEvent is queued) only
+//     while the deposit accepts cash, the holder is enabled, its DataEventEnabled is true and no
+//     DataEvent of the holder waits to be delivered; cash inserted while the holder is not enabled
+//     is refused;
+//   - DepositAmount and DepositCounts follow each counted item when the deposit runs with
+//     real-time data (the RealTimeDataEnabled of the instance that began it, as it was at
+//     BeginDeposit), and are otherwise brought up to date by FixDeposit and PauseDeposit(pause)
+//     only, which also count at once the items still waiting;
 //   - a burst (the control surface's `burst`) is a run of numbered StatusUpdateEvents for the
 //     instance that held the claim when it began, made one at a time as its delivery thread takes
 //     them, after whatever its queue holds, so that a thread fires as fast as it can without the
@@ -24,14 +31,14 @@
 //     method of the plugin makes.
 //
 // Every public member locks the device; none calls out while holding the lock except
-// EventWaker::Wake. Every member is safe from any thread; ClaimDevice blocks its caller while it
-// waits.
+// EventWaker::Wake and Waiter::Wake. Every member is safe from any thread; ClaimDevice waits
+// through its Waiter without the lock, so that whatever the waiter does meanwhile (a pumping one
+// dispatches messages that may call any member) finds the device free.
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_DEVICE_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_DEVICE_H_
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -43,7 +50,9 @@
 
 #include "model/injections.h"
 #include "model/members.h"
+#include "model/waiter.h"
 #include "money/cash_counts.h"
+#include "money/change_search.h"
 
 namespace cash_changer_sim {
 
@@ -84,7 +93,7 @@ struct CashCountsResult {
   bool discrepancy = false;
 };
 
-// The money and the state, as the control surface's "state" answers them.
+// The money, the state and the control surface's settings, as its "state" answers them.
 struct Snapshot {
   std::string stock;
   std::string escrow;
@@ -94,6 +103,9 @@ struct Snapshot {
   long device_status = 0;
   std::string state;  // "closed", "open", "claimed" or "enabled"
   bool claimed = false;
+  bool realtime = true;  // the RealTimeDataEnabled that Open gives
+  ChangeMaker change = ChangeMaker::kFull;
+  bool pump = false;
 };
 
 // At most this many items in the escrow of one deposit (counted and waiting).
@@ -131,6 +143,10 @@ class Device {
   // result code; a state error is a result code like any other.
   long Open(InstanceId id, const std::string& device_name);
   long Close(InstanceId id);
+  // Waits through `waiter` while another instance holds the claim. A wait that ends early
+  // (Waiter::End::kQuit) answers as the time-out would, unless the claim is free by then.
+  long ClaimDevice(InstanceId id, long timeout, Waiter& waiter);
+  // With a BlockingWaiter.
   long ClaimDevice(InstanceId id, long timeout);
   long ReleaseDevice(InstanceId id);
   long CheckHealth(InstanceId id, long level);
@@ -144,6 +160,9 @@ class Device {
   long EndDeposit(InstanceId id, long success);
   long PauseDeposit(InstanceId id, long control);
   long AdjustCashCounts(InstanceId id, const std::string& cash_counts);
+  // A method of the control that the device does not support (the statistics and firmware ones):
+  // E_CLOSED while closed, else E_ILLEGAL.
+  long UnsupportedMethod(InstanceId id);
 
   // Properties. A read never changes ResultCode; a put sets it (and ResultCodeExtended to 0).
   PropertyValue Get(InstanceId id, Member member) const;
@@ -155,6 +174,9 @@ class Device {
 
   // The next event that the instance may deliver now, taken out of its queue.
   std::optional<Event> TakeEvent(InstanceId id);
+
+  // The instance that holds the claim; 0 when none does.
+  InstanceId ClaimHolder() const;
 
   // Injections.
   std::optional<Fault> TakeFault(Member member, bool call_has_result_code);
@@ -193,9 +215,18 @@ class Device {
   // The member calls counted since the device was made, the last reset or ClearCallCounts.
   CallCounts Calls() const;
   void ClearCallCounts();
+  // The RealTimeDataEnabled that Open gives an instance from now on (true at the start).
+  void SetRealTimeAtOpen(bool on);
+  // How DispenseChange finds the change from now on (kFull at the start).
+  void SetChangeMaker(ChangeMaker maker);
+  // Whether member calls pump their thread's messages while they wait (false at the start). The
+  // device only keeps the setting; the COM layer waits accordingly.
+  void SetPumping(bool on);
+  bool Pumping() const;
   // The starting float, empty escrow, exit and cash box, no deposit, jam, supply, faults, delays or
-  // burst, the cash box in, every queue emptied, the call counts zero. Instances stay open,
-  // claimed and enabled.
+  // burst, the cash box in, every queue emptied, the call counts zero, the settings at their start
+  // (real-time data on, the full change search, no pumping). Instances stay open, claimed and
+  // enabled, and keep their own RealTimeDataEnabled.
   void Reset();
   Snapshot State() const;
 
@@ -210,6 +241,8 @@ class Device {
     long result_code_extended = 0;
     long open_result = 0;
     long current_exit = 1;
+    bool real_time_data_enabled = true;
+    long binary_conversion = 0;
     std::string check_health_text;
     std::deque<Event> events;
   };
@@ -221,6 +254,8 @@ class Device {
   Instance* Find(InstanceId id);
   const Instance* Find(InstanceId id) const;
   Instance* Holder();
+  // Whether an instance holds the claim and is enabled.
+  bool HolderEnabled() const;
   // kSuccess, or the state error for a call that needs `need`.
   long Check(InstanceId id, const Instance& instance, Need need) const;
   // The instance `id` when it may make a call that needs `need`; else null, with the call's result
@@ -250,7 +285,13 @@ class Device {
   // The deposit.
   bool DepositRunning() const;
   void CountNextItem();
+  // Counts every item still waiting, without a DataEvent, and brings DepositAmount and
+  // DepositCounts up to date.
   void CountAllWaiting();
+  // DepositAmount and DepositCounts as the counted items of the running deposit.
+  void PublishDeposit();
+  // Gives the items still waiting to be counted back through the exit.
+  void ReturnWaitingItems();
   Counts Escrow() const;  // counted and waiting
   // Gives the escrow back through the exit and ends the deposit; returns what was given back.
   Counts ReturnDeposit();
@@ -266,7 +307,9 @@ class Device {
   void EndBurstOf(InstanceId id);
 
   mutable std::mutex mutex_;
-  std::condition_variable claim_released_;
+  // The waiters of the ClaimDevice calls waiting now; a release wakes them all.
+  std::vector<Waiter*> claim_waiters_;
+  void WakeClaimWaiters();
   std::map<InstanceId, Instance> instances_;
   InstanceId next_id_ = 1;
   InstanceId holder_ = 0;
@@ -276,8 +319,9 @@ class Device {
   Counts cashbox_{};
   Counts escrow_{};          // counted items of the running deposit
   std::deque<size_t> hopper_;  // inserted items of the running deposit, not yet counted
-  Counts deposit_counts_{};  // DepositCounts: the counted items of the last deposit
+  Counts deposit_counts_{};  // DepositCounts: the counted items of the last deposit, as reported
   long long deposit_amount_ = 0;
+  bool deposit_real_time_ = true;  // the running deposit reports each counted item
   long deposit_status_ = 0;
   long deposit_status_before_jam_ = 0;
   bool paused_ = false;
@@ -290,6 +334,9 @@ class Device {
   std::optional<std::string> status_text_;
   Injections injections_;
   CallCounts calls_{};
+  bool realtime_at_open_ = true;
+  ChangeMaker change_maker_ = ChangeMaker::kFull;
+  bool pumping_ = false;
 
   struct BurstRun {
     InstanceId target = 0;

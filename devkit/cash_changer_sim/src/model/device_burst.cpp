@@ -34,7 +34,8 @@ std::string Device::StartTimedBurst(long milliseconds, long first) {
 std::string Device::StartBurstLocked(BurstRun run) {
   Instance* holder = Holder();
   if (holder == nullptr || !holder->enabled) {
-    return "expected an enabled device: a burst goes to the instance holding the claim";
+    return "expected an enabled device: a burst goes to the instance holding the claim "
+           "(openCashChanger claims and enables it)";
   }
   burst_ = run;
   burst_.target = holder_;

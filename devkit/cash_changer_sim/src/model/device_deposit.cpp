@@ -1,9 +1,16 @@
 // The deposit: BeginDeposit, counting the inserted items one at a time, PauseDeposit,
 // FixDeposit, EndDeposit, and giving a deposit back through the exit.
 //
-// FixDeposit counts every item still waiting in the hopper at once, without a DataEvent for each:
-// DepositAmount and DepositCounts then hold everything inserted. DataEvents already queued stay
-// queued until EndDeposit, which discards the ones of its deposit that were never delivered.
+// FixDeposit, and PauseDeposit(pause), count every item still waiting in the hopper at once,
+// without a DataEvent for each: DepositAmount and DepositCounts then hold everything inserted.
+// Between them, the two properties follow each counted item only when the deposit runs with
+// real-time data; otherwise they keep the values BeginDeposit gave them (zero) and the
+// DataEvents come all the same. DataEvents already queued stay queued until EndDeposit, which
+// discards the ones of its deposit that were never delivered.
+//
+// A refusal of the control surface names the app's channel method where there is one (the
+// plugin's startDeposit calls BeginDeposit, fixDeposit FixDeposit, endDeposit and depositRepay
+// EndDeposit, startSupply DirectIO 26, openCashChanger claims and enables the device).
 #include "model/device.h"
 #include "model/opos_codes.h"
 
@@ -23,22 +30,34 @@ Counts Device::Escrow() const {
 void Device::CountNextItem() {
   if (deposit_status_ != kDepositStart || paused_ || jammed_ || hopper_.empty()) return;
   Instance* holder = Holder();
-  if (holder == nullptr || !holder->data_event_enabled || DataEventWaiting(*holder)) return;
+  if (holder == nullptr || !holder->enabled || !holder->data_event_enabled ||
+      DataEventWaiting(*holder)) {
+    return;
+  }
   const size_t index = hopper_.front();
   hopper_.pop_front();
   ++escrow_[index];
-  ++deposit_counts_[index];
-  deposit_amount_ += kDenominations[index].value;
+  if (deposit_real_time_) PublishDeposit();
   QueueEvent(Event{Event::Kind::kData, 0, 0, std::string()});
 }
 
 void Device::CountAllWaiting() {
   while (!hopper_.empty()) {
-    const size_t index = hopper_.front();
+    ++escrow_[hopper_.front()];
     hopper_.pop_front();
-    ++escrow_[index];
-    ++deposit_counts_[index];
-    deposit_amount_ += kDenominations[index].value;
+  }
+  PublishDeposit();
+}
+
+void Device::PublishDeposit() {
+  deposit_counts_ = escrow_;
+  deposit_amount_ = Total(escrow_);
+}
+
+void Device::ReturnWaitingItems() {
+  while (!hopper_.empty()) {
+    ++exit_[hopper_.front()];
+    hopper_.pop_front();
   }
 }
 
@@ -60,6 +79,7 @@ long Device::BeginDepositLocked(InstanceId id, Instance& instance) {
   if (supplying_ || deposit_status_ != kDepositEnd) return Finish(instance, kIllegal);
   deposit_status_ = kDepositStart;
   paused_ = false;
+  deposit_real_time_ = instance.real_time_data_enabled;
   deposit_amount_ = 0;
   deposit_counts_ = {};
   escrow_ = {};
@@ -127,7 +147,9 @@ long Device::PauseDeposit(InstanceId id, long control) {
   Instance* instance = DepositCaller(id, kDepositStart, &refusal);
   if (instance == nullptr) return refusal;
   if (control == kDepositPause && !paused_) {
+    // Paused, the deposit's data is brought up to date and then stays as it is.
     paused_ = true;
+    CountAllWaiting();
     return Finish(*instance, kSuccess);
   }
   if (control == kDepositRestart && paused_) {
@@ -144,7 +166,11 @@ std::string Device::Insert(const std::vector<Item>& items) {
   for (const Item& item : items) inserted[item.index] += item.count;
   const long long pieces = Pieces(inserted);
   if (pieces == 0) return "expected at least one coin or bill to insert";
+  const char* disabled =
+      "the device is not enabled and discards cash inserted (DeviceEnabled is false; "
+      "openCashChanger claims and enables it)";
   if (supplying_) {
+    if (!HolderEnabled()) return disabled;
     if (cashbox_out_ && Pieces(Overflow(inserted)) > 0) {
       return "the stock cannot hold it all and the cash box is out ('cashbox close' first)";
     }
@@ -156,13 +182,15 @@ std::string Device::Insert(const std::vector<Item>& items) {
   }
   if (jammed_) return "the device is jammed ('clear' first)";
   if (deposit_status_ == kDepositCount) {
-    return "the deposit is fixed and accepts no more cash (EndDeposit ends it)";
+    return "the deposit is fixed and accepts no more cash (endDeposit or depositRepay ends it: "
+           "EndDeposit)";
   }
   if (deposit_status_ != kDepositStart) {
-    return "no deposit is accepting cash: cash is accepted between BeginDeposit and FixDeposit, "
-           "or in supply mode (DirectIO 26)";
+    return "no deposit is accepting cash: cash is accepted between startDeposit and fixDeposit "
+           "(BeginDeposit ... FixDeposit), or in supply mode (startSupply: DirectIO 26)";
   }
   if (paused_) return "the deposit is paused (PauseDeposit 12 restarts it)";
+  if (!HolderEnabled()) return disabled;
   const long long held = Pieces(escrow_) + static_cast<long long>(hopper_.size());
   if (held + pieces > kEscrowCapacity) {
     return "the escrow holds at most " + std::to_string(kEscrowCapacity) + " items and has " +

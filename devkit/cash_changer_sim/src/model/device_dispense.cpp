@@ -1,6 +1,8 @@
-// Paying out and counting the stock: DispenseChange (the device finds the coins and bills),
-// DispenseCash (the caller names them), ReadCashCounts and AdjustCashCounts. Cash paid out waits
-// at the exit until a person takes it.
+// Paying out and counting the stock: DispenseChange (the device finds the coins and bills, with
+// the full search or the greedy one), DispenseCash (the caller names them), ReadCashCounts and
+// AdjustCashCounts. A cash-counts text is checked as a device checks one for its exit: coins
+// before the ";", bills after it, each denomination once; anything else is E_ILLEGAL. Cash paid
+// out waits at the exit until a person takes it.
 #include "model/device.h"
 #include "model/opos_codes.h"
 #include "money/change_search.h"
@@ -21,7 +23,9 @@ long Device::DispenseChangeLocked(InstanceId id, Instance& instance, long amount
   if (state != kSuccess) return Finish(instance, state);
   if (DepositRunning() || supplying_ || amount <= 0) return Finish(instance, kIllegal);
   if (jammed_) return Finish(instance, kFailure);
-  const std::optional<Counts> change = FindChange(amount, stock_);
+  const std::optional<Counts> change = change_maker_ == ChangeMaker::kGreedy
+                                           ? FindChangeGreedy(amount, stock_)
+                                           : FindChange(amount, stock_);
   if (!change) return Finish(instance, kExtended, kOverDispense);
   return Dispense(instance, *change);
 }

@@ -1,6 +1,7 @@
 // The device's side of the control surface: what a person at the till does to it (take the cash
 // from the exit, clear a jam, open and empty the cash box) and what a test sets (the stock, a jam,
-// faults, delays, the status text), and the snapshot of its money.
+// faults, delays, the status text, real-time data at Open, the change-maker, pumping), and the
+// snapshot of its money and settings.
 #include <set>
 
 #include "model/device.h"
@@ -109,6 +110,26 @@ void Device::SetStatusText(std::optional<std::string> text) {
   status_text_ = std::move(text);
 }
 
+void Device::SetRealTimeAtOpen(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  realtime_at_open_ = on;
+}
+
+void Device::SetChangeMaker(ChangeMaker maker) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  change_maker_ = maker;
+}
+
+void Device::SetPumping(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pumping_ = on;
+}
+
+bool Device::Pumping() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pumping_;
+}
+
 void Device::Reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   ResetLocked();
@@ -136,6 +157,9 @@ Snapshot Device::State() const {
   snapshot.device_status = DeviceStatus();
   snapshot.state = StateText();
   snapshot.claimed = holder_ != 0;
+  snapshot.realtime = realtime_at_open_;
+  snapshot.change = change_maker_;
+  snapshot.pump = pumping_;
   return snapshot;
 }
 

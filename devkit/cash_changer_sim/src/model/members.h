@@ -2,8 +2,11 @@
 // with its DISPID, its kind and its types. The COM layer dispatches on this table; the control
 // surface names members from it ("fail DispenseChange 114 201", "delay FixDeposit 500").
 //
-// DISPIDs are the standard control's where the device category's facts give them; the few
-// members they do not number (the descriptions and versions) are numbered from 201.
+// DISPIDs are the standard control's where the device category's facts give them; the members
+// they do not number (the descriptions and versions, BinaryConversion, the statistics and firmware
+// members) are numbered from 201. Every member of the current CashChanger control is here: the
+// ones the device models, and the ones it only answers (a capability it lacks reads false, a
+// method it lacks answers E_ILLEGAL).
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_MEMBERS_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_MODEL_MEMBERS_H_
 
@@ -50,6 +53,11 @@ enum class Member {
   kDeviceName,
   kServiceObjectDescription,
   kServiceObjectVersion,
+  kBinaryConversion,
+  kCapCompareFirmwareVersion,
+  kCapStatisticsReporting,
+  kCapUpdateFirmware,
+  kCapUpdateStatistics,
   // Cash changer properties.
   kAsyncMode,
   kAsyncResultCode,
@@ -77,6 +85,11 @@ enum class Member {
   kDepositCounts,
   kDepositStatus,
   kCapJamSensor,
+  kCapRealTimeData,
+  kCurrentService,
+  kRealTimeDataEnabled,
+  kServiceCount,
+  kServiceIndex,
   // Methods.
   kCheckHealth,
   kClaimDevice,
@@ -93,6 +106,11 @@ enum class Member {
   kFixDeposit,
   kPauseDeposit,
   kAdjustCashCounts,
+  kCompareFirmwareVersion,
+  kResetStatistics,
+  kRetrieveStatistics,
+  kUpdateFirmware,
+  kUpdateStatistics,
   kCount,
 };
 

@@ -8,6 +8,7 @@ namespace cash_changer_sim {
 // Result codes.
 inline constexpr long kSuccess = 0;
 inline constexpr long kClosed = 101;
+inline constexpr long kClaimed = 102;
 inline constexpr long kNotClaimed = 103;
 inline constexpr long kDisabled = 105;
 inline constexpr long kIllegal = 106;

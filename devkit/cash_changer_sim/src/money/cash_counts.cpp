@@ -114,23 +114,41 @@ ParsedCashCounts ParseCashCounts(std::string_view text) {
     parsed.message = "expected at most one ';' (between coins and bills)";
     return parsed;
   }
-  std::vector<Item> items;
-  const std::string_view coins =
+  std::vector<Item> coins;
+  std::vector<Item> bills;
+  const std::string_view coin_text =
       semicolon == std::string_view::npos ? text : text.substr(0, semicolon);
-  const std::string_view bills =
+  const std::string_view bill_text =
       semicolon == std::string_view::npos ? std::string_view() : text.substr(semicolon + 1);
-  if (!ParseSection(coins, &items, &parsed.error, &parsed.message) ||
-      !ParseSection(bills, &items, &parsed.error, &parsed.message)) {
+  if (!ParseSection(coin_text, &coins, &parsed.error, &parsed.message) ||
+      !ParseSection(bill_text, &bills, &parsed.error, &parsed.message)) {
     return parsed;
   }
-  if (items.empty()) {
+  if (coins.empty() && bills.empty()) {
     parsed.error = CashCountsError::kMalformed;
     parsed.message = "expected at least one entry VALUE:COUNT";
     return parsed;
   }
-  for (const Item& item : items) {
-    parsed.counts[item.index] += item.count;
-    parsed.named[item.index] = true;
+  for (const bool bill_side : {false, true}) {
+    for (const Item& item : bill_side ? bills : coins) {
+      const Denomination& denomination = kDenominations[item.index];
+      if (denomination.bill != bill_side) {
+        parsed.error = CashCountsError::kWrongSide;
+        parsed.message = "expected coins before ';' and bills after it, got the " +
+                         std::string(denomination.bill ? "bill " : "coin ") +
+                         std::to_string(denomination.value) +
+                         (bill_side ? " after it" : " before it");
+        return parsed;
+      }
+      if (parsed.named[item.index]) {
+        parsed.error = CashCountsError::kRepeated;
+        parsed.message = "expected each denomination once, got " +
+                         std::to_string(denomination.value) + " twice";
+        return parsed;
+      }
+      parsed.counts[item.index] = item.count;
+      parsed.named[item.index] = true;
+    }
   }
   return parsed;
 }

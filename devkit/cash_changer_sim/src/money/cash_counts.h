@@ -2,13 +2,14 @@
 // device writes them (every denomination, in CurrencyCashList order) and how it reads them.
 //
 // Two readers, for the two kinds of text the device is given:
-//   ParseCashCounts  the OPOS form of DispenseCash, AdjustCashCounts and the outside dispense:
-//                    entries "value:count" separated by ",", one optional ";" before the bills,
-//                    either side of it possibly empty; a denomination named twice is counted
-//                    twice; a coin after the ";" or a bill before it is accepted (the device
-//                    knows which is which).
+//   ParseCashCounts  the OPOS form of DispenseCash, AdjustCashCounts and the outside dispense,
+//                    checked as a device checks what it is to pay out or count: entries
+//                    "value:count" separated by ",", one optional ";" before the bills, either
+//                    side of it possibly empty; coins before the ";" and bills after it (a text
+//                    without ";" is coins only), and each denomination at most once.
 //   ParseItems       the control surface's list ("insert 1000:2,500:1"): the same entries in any
-//                    order, "," or one ";" between them, kept in the order given.
+//                    order, "," or one ";" between them, kept in the order given, a
+//                    denomination as often as wanted.
 // Neither accepts blanks, signs, empty entries or counts above kMaxEntryCount.
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_MONEY_CASH_COUNTS_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_MONEY_CASH_COUNTS_H_
@@ -32,6 +33,8 @@ enum class CashCountsError {
   kNone,
   kMalformed,            // not in the form at all
   kUnknownDenomination,  // well formed, but a value that is not one of the currency's
+  kWrongSide,            // a coin after the ";" or a bill before it (ParseCashCounts only)
+  kRepeated,             // a denomination named twice (ParseCashCounts only)
 };
 
 struct ParsedCashCounts {

@@ -1,5 +1,6 @@
-// A depth-first search over the denominations, largest first, that remembers which
-// (denomination, remaining amount) pairs cannot be paid, so that it never explores one twice.
+// The two change-makers: a depth-first search over the denominations, largest first, that
+// remembers which (denomination, remaining amount) pairs cannot be paid, so that it never explores
+// one twice; and the largest-first pass without going back.
 #include "money/change_search.h"
 
 #include <algorithm>
@@ -58,6 +59,19 @@ class Search {
 
 std::optional<Counts> FindChange(long long amount, const Counts& stock) {
   return Search(stock).Run(amount);
+}
+
+std::optional<Counts> FindChangeGreedy(long long amount, const Counts& stock) {
+  if (amount <= 0) return std::nullopt;
+  Counts chosen{};
+  long long remaining = amount;
+  for (size_t i = kDenominationCount; i-- > 0;) {
+    const long long value = kDenominations[i].value;
+    chosen[i] = std::min(std::max(0LL, stock[i]), remaining / value);
+    remaining -= chosen[i] * value;
+  }
+  if (remaining != 0) return std::nullopt;
+  return chosen;
 }
 
 }  // namespace cash_changer_sim

@@ -19,11 +19,13 @@ bool PendingRequest::Begin() {
   return true;
 }
 
-void PendingRequest::Finish(std::string answer) { Answer(State::kRunning, std::move(answer)); }
+void PendingRequest::Finish(PendingAnswer answer) { Answer(State::kRunning, std::move(answer)); }
 
-void PendingRequest::Refuse(std::string answer) { Answer(State::kWaiting, std::move(answer)); }
+void PendingRequest::Refuse(std::string answer) {
+  Answer(State::kWaiting, PendingAnswer{1, std::move(answer)});
+}
 
-void PendingRequest::Answer(State from, std::string answer) {
+void PendingRequest::Answer(State from, PendingAnswer answer) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_ != from) return;
   answer_ = std::move(answer);
@@ -31,7 +33,7 @@ void PendingRequest::Answer(State from, std::string answer) {
   if (done_ != nullptr) ::SetEvent(done_);
 }
 
-std::optional<std::string> PendingRequest::Await(DWORD timeout_ms, HANDLE stop) {
+std::optional<PendingAnswer> PendingRequest::Await(DWORD timeout_ms, HANDLE stop) {
   if (done_ == nullptr) return std::nullopt;
   HANDLE handles[] = {done_, stop};
   ::WaitForMultipleObjects(stop != nullptr ? 2 : 1, handles, FALSE, timeout_ms);
@@ -43,7 +45,8 @@ std::optional<std::string> PendingRequest::Await(DWORD timeout_ms, HANDLE stop) 
     }
     if (state_ == State::kDone) return answer_;
   }
-  // Begun: the control's thread is carrying it out, which takes no time to speak of.
+  // Begun: the control's thread is carrying it out, which takes no time to speak of (a request
+  // never waits for anything).
   if (::WaitForSingleObject(done_, timeout_ms) != WAIT_OBJECT_0) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex_);
   return answer_;

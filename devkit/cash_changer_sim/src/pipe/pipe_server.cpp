@@ -1,5 +1,5 @@
 // The pipe thread: its names and first instances, its loop over the instances' I/O, the hand-over
-// of each request to a control's thread, and its end.
+// of each request to the carrier, and its end.
 #include "pipe/pipe_server.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ const char kModuleAnchor = 0;
 
 }  // namespace
 
-std::unique_ptr<PipeServer> PipeServer::Start(RequestRouter* router) {
-  std::unique_ptr<PipeServer> server(new PipeServer(router));
+std::unique_ptr<PipeServer> PipeServer::Start(Carrier carrier) {
+  std::unique_ptr<PipeServer> server(new PipeServer(std::move(carrier)));
   if (!server->security_.Make()) return nullptr;
   DWORD error = 0;
   const std::wstring own = sim_pipe::PipeNameForProcess(::GetCurrentProcessId());
@@ -139,21 +139,7 @@ void PipeServer::Retire(std::unique_ptr<PipeInstance> instance) {
 
 std::string PipeServer::Answer(const LinePiece& piece) {
   if (piece.kind == LinePiece::Kind::kTooLong) return TooLongAnswer(piece.text);
-  const std::shared_ptr<RequestTarget> target = router_->Current();
-  if (target == nullptr) {
-    return UnansweredAnswer(piece.text, "no control of the device is alive to carry it out");
-  }
-  auto request = std::make_shared<PendingRequest>(piece.text);
-  if (!target->Post(request)) {
-    return UnansweredAnswer(piece.text, "the control's thread takes no more requests");
-  }
-  std::optional<std::string> answer = request->Await(sim_pipe::kAnswerTimeoutMs, stop_);
-  if (answer) return *answer;
-  if (Stopping()) return UnansweredAnswer(piece.text, "the simulator is stopping");
-  return UnansweredAnswer(piece.text,
-                          "the control's thread did not take it within " +
-                              std::to_string(sim_pipe::kAnswerTimeoutMs) +
-                              " ms (it is busy, for example in a long delay, or gone)");
+  return carrier_(piece.text, stop_);
 }
 
 }  // namespace cash_changer_sim

@@ -1,9 +1,9 @@
 // PipeServer: the device's named pipe and the thread that serves it. It serves
 // \\.\pipe\torvane-sim-<pid>, and \\.\pipe\torvane-sim too when it took that name's claim
 // (shared_name_claim.h), with the current user's descriptor (pipe_security.h) and local clients
-// only. Each request line is handed to the router's current target, a control's thread, and
-// waited for up to sim_pipe::kAnswerTimeoutMs; the answer, or the pipe's own refusal, goes back
-// as one line. Up to sim_pipe::kMaxConnections clients are connected at once, each with any number
+// only. Each request line is handed to the carrier, which carries it out on the thread of the
+// control it concerns and waits for it up to sim_pipe::kAnswerTimeoutMs
+// (com/request_carrier.h); its answer, or the pipe's own refusal, goes back as one line. Up to sim_pipe::kMaxConnections clients are connected at once, each with any number
 // of requests one after the other; every name always has an instance waiting for the next client
 // while there is room.
 //
@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +23,19 @@
 #include "pipe/line_splitter.h"
 #include "pipe/pipe_instance.h"
 #include "pipe/pipe_security.h"
-#include "pipe/request_router.h"
 #include "pipe/shared_name_claim.h"
 
 namespace cash_changer_sim {
 
 class PipeServer {
  public:
+  // The answer to one request line, carried out elsewhere; the wait for it ends when `stop` is
+  // set. Called on the pipe thread.
+  using Carrier = std::function<std::string(const std::string& line, HANDLE stop)>;
+
   // Makes the first instance of each name, then starts the thread. Null when the process's own
   // name cannot be served (the device then works without its pipe).
-  static std::unique_ptr<PipeServer> Start(RequestRouter* router);
+  static std::unique_ptr<PipeServer> Start(Carrier carrier);
 
   // Stop, if it was not called.
   ~PipeServer();
@@ -44,7 +48,7 @@ class PipeServer {
   bool serves_shared_name() const { return names_.size() > 1; }
 
  private:
-  explicit PipeServer(RequestRouter* router) : router_(router) {}
+  explicit PipeServer(Carrier carrier) : carrier_(std::move(carrier)) {}
 
   static DWORD WINAPI ThreadMain(void* parameter);
   void Run();
@@ -59,7 +63,7 @@ class PipeServer {
   static void Retire(std::unique_ptr<PipeInstance> instance);
   bool Stopping() const;
 
-  RequestRouter* const router_;
+  const Carrier carrier_;
   PipeSecurity security_;
   SharedNameClaim claim_;
   std::vector<std::wstring> names_;  // [0] the process's own, [1] the shared one when served

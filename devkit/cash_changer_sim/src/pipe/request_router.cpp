@@ -21,8 +21,11 @@ size_t RequestRouter::Remove(const RequestTarget* target) {
   return targets_.size();
 }
 
-std::shared_ptr<RequestTarget> RequestRouter::Current() const {
+std::shared_ptr<RequestTarget> RequestRouter::Route(unsigned long preferred) const {
   std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::shared_ptr<RequestTarget>& target : targets_) {
+    if (preferred != 0 && target->instance() == preferred) return target;
+  }
   return targets_.empty() ? nullptr : targets_.front();
 }
 

@@ -47,6 +47,9 @@ SurfaceAnswer StateAnswer(const Snapshot& snapshot) {
   json["deviceStatus"] = snapshot.device_status;
   json["state"] = snapshot.state;
   json["claimed"] = snapshot.claimed;
+  json["realtime"] = snapshot.realtime;
+  json["change"] = snapshot.change == ChangeMaker::kGreedy ? "greedy" : "full";
+  json["pump"] = snapshot.pump;
   return SurfaceAnswer{0, Dump(json)};
 }
 
@@ -130,6 +133,15 @@ SurfaceAnswer Carry(Device& device, const std::string& action, const Request& re
       return Done(action, Json{{"calls", CallsObject(device.Calls())}});
     case Action::kCallsClear:
       device.ClearCallCounts();
+      return Done(action);
+    case Action::kRealTime:
+      device.SetRealTimeAtOpen(request.on);
+      return Done(action);
+    case Action::kChange:
+      device.SetChangeMaker(request.change);
+      return Done(action);
+    case Action::kPump:
+      device.SetPumping(request.on);
       return Done(action);
   }
   return Refused(action, "expected an action that 'help' lists");

@@ -1,6 +1,6 @@
 // The control surface's one entry: a request line in, one line of JSON out. Whatever carries the
-// lines (CashChangerSimRequest now, a pipe served on the control's thread later) hands each one to
-// HandleRequest on the thread that the device's events are to be fired from.
+// lines (CashChangerSimRequest, the pipe) hands each one to HandleRequest on the thread of the
+// control instance it concerns (com/request_carrier.h).
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_SURFACE_CONTROL_SURFACE_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_SURFACE_CONTROL_SURFACE_H_
 
@@ -16,7 +16,8 @@ struct SurfaceAnswer {
   int status = 1;
   // One line of JSON, without a line end:
   //   {"sim":"state","stock":TEXT,"escrow":TEXT,"exit":TEXT,"cashbox":TEXT,
-  //    "depositStatus":N,"deviceStatus":N,"state":TEXT,"claimed":BOOL}   for "state";
+  //    "depositStatus":N,"deviceStatus":N,"state":TEXT,"claimed":BOOL,
+  //    "realtime":BOOL,"change":"full"|"greedy","pump":BOOL}               for "state";
   //   {"sim":ACTION,"ok":true}                                            for another action done,
   //     with "taken":TEXT added for "take" and "cashbox empty", and "actions":[TEXT...] for
   //     "help";

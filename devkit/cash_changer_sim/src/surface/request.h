@@ -28,6 +28,11 @@
 //   burst                             how many the burst has fired, and whether it goes on
 //   calls                             how many calls each member has had
 //   calls clear                       the call counts back to zero
+//   realtime on|off                   the RealTimeDataEnabled that Open gives (on at the start)
+//   change greedy|full                DispenseChange's change-maker: largest first without going
+//                                     back, or the full search (the start)
+//   pump on|off                       member calls pump their thread's messages while they wait
+//                                     (off at the start)
 //
 // CASHCOUNTS is a list of VALUE:COUNT entries separated by "," (one ";" may stand for a ","), in
 // any order: "1000:2,500:1". MEMBER is a member name of the control, in any case. Numbers are
@@ -43,6 +48,7 @@
 #include "model/injections.h"
 #include "model/members.h"
 #include "money/cash_counts.h"
+#include "money/change_search.h"
 
 namespace cash_changer_sim {
 
@@ -71,6 +77,9 @@ struct Request {
     kBurstState,
     kCalls,
     kCallsClear,
+    kRealTime,
+    kChange,
+    kPump,
   };
   Action action = Action::kHelp;
   std::vector<Item> items;          // insert, stock
@@ -80,6 +89,8 @@ struct Request {
   long count = 0;                   // burst
   long first = 1;                   // burst, burst for
   std::optional<std::string> text;  // status-text; nothing for the text made from the state
+  bool on = false;                  // realtime, pump
+  ChangeMaker change = ChangeMaker::kFull;  // change
 };
 
 }  // namespace cash_changer_sim

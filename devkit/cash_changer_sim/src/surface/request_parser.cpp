@@ -254,6 +254,16 @@ bool ParseBurst(const Words& words, std::string_view, Request* request, std::str
   return true;
 }
 
+// `WORD on|off` into request->on.
+bool ParseOnOff(const Words& words, const char* action, Request* request, std::string* error) {
+  if (words.size() == 1 && (words[0] == "on" || words[0] == "off")) {
+    request->on = words[0] == "on";
+    return true;
+  }
+  *error = std::string("expected '") + action + " on' or '" + action + " off'";
+  return false;
+}
+
 const ActionEntry kActions[] = {
     {"help", "help",
      [](const Words& words, std::string_view, Request* request, std::string* error) {
@@ -359,6 +369,29 @@ const ActionEntry kActions[] = {
          return false;
        }
        return true;
+     }},
+    {"realtime", "realtime on|off",
+     [](const Words& words, std::string_view, Request* request, std::string* error) {
+       request->action = Action::kRealTime;
+       return ParseOnOff(words, "realtime", request, error);
+     }},
+    {"change", "change greedy|full",
+     [](const Words& words, std::string_view, Request* request, std::string* error) {
+       request->action = Action::kChange;
+       if (words.size() == 1 && words[0] == "greedy") {
+         request->change = ChangeMaker::kGreedy;
+       } else if (words.size() == 1 && words[0] == "full") {
+         request->change = ChangeMaker::kFull;
+       } else {
+         *error = "expected 'change greedy' or 'change full'";
+         return false;
+       }
+       return true;
+     }},
+    {"pump", "pump on|off",
+     [](const Words& words, std::string_view, Request* request, std::string* error) {
+       request->action = Action::kPump;
+       return ParseOnOff(words, "pump", request, error);
      }},
 };
 
