@@ -19,6 +19,7 @@
 #include "one_reply.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
+#include "two_engines.h"
 #include "watchdog.h"
 
 namespace torvane_test {
@@ -351,30 +352,6 @@ TEST(ClosingMidCall, DuringADataEventsAmountReadReleasesAfterTheFiring) {
   closing.ExpectNothingSentAndTheControlReleasedOnce();
 }
 
-// Two engines, each with its plugin and its fake control, in one process.
-class TwoEngines {
- public:
-  TwoEngines() {
-    StreamCapture capture;
-    for (auto& engine : engines_) {
-      engine = std::make_unique<AppEngine>();
-      loaded_ = engine->LoadPlugin() != nullptr && loaded_;
-    }
-  }
-  ~TwoEngines() {
-    StreamCapture capture;
-    for (auto& engine : engines_) engine.reset();
-  }
-
-  bool loaded() const { return loaded_ && registration_.CreatedCount() == 2; }
-  AppEngine& engine(size_t i) { return *engines_[i]; }
-  fake::FakeCashChanger& control(size_t i) { return *registration_.Created(i); }
-
- private:
-  fake::FakeControlRegistration registration_;
-  std::unique_ptr<AppEngine> engines_[2];
-  bool loaded_ = true;
-};
 
 // The deferral is each plugin's own: engine B's call, delivered by the loop inside engine A's
 // dispense, runs and answers at once, since B's plugin is idle.

@@ -15,6 +15,7 @@
 #include "event_test_support.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
+#include "two_engines.h"
 
 namespace torvane_test {
 namespace {
@@ -332,31 +333,6 @@ TEST(CrossThreadForwarding, UsesAMessageOnlyWindowOfThePluginThatGoesWithIt) {
   EXPECT_THAT(MessageWindowsOf(dll), IsEmpty());
 }
 
-// Two engines, each with its plugin and its fake control, in one process.
-class TwoEngines {
- public:
-  TwoEngines() {
-    StreamCapture capture;
-    for (auto& engine : engines_) {
-      engine = std::make_unique<AppEngine>();
-      loaded_ = engine->LoadPlugin() != nullptr && loaded_;
-    }
-  }
-  ~TwoEngines() {
-    StreamCapture capture;
-    for (auto& engine : engines_) engine.reset();
-  }
-
-  bool loaded() const { return loaded_ && registration_.CreatedCount() == 2; }
-  AppEngine& engine(size_t i) { return *engines_[i]; }
-  // The control that engine i's plugin created.
-  fake::FakeCashChanger& control(size_t i) { return *registration_.Created(i); }
-
- private:
-  fake::FakeControlRegistration registration_;
-  std::unique_ptr<AppEngine> engines_[2];
-  bool loaded_ = true;
-};
 
 TEST(TwoEngines, EachEnginesEventsReachOnlyThatEngine) {
   TwoEngines two;
