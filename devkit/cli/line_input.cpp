@@ -1,0 +1,74 @@
+// The reading thread and the queue of lines it fills, a few lines ahead at most.
+#include "line_input.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "line_reader.h"
+
+namespace torvane_cli {
+namespace {
+// Lines read ahead of the session, at most.
+constexpr size_t kReadAhead = 16;
+}  // namespace
+
+struct LineInput::Shared {
+  Shared(int fd, size_t max_length) : reader(fd, max_length) {}
+  ~Shared() {
+    if (ready != nullptr) ::CloseHandle(ready);
+  }
+  LineReader reader;
+  std::mutex mutex;
+  std::condition_variable room;
+  std::deque<std::pair<std::string, bool>> lines;
+  bool ended = false;
+  bool stopping = false;
+  // Manual reset: set while `lines` holds a line or `ended`.
+  HANDLE ready = nullptr;
+};
+
+LineInput::LineInput(int fd, size_t max_length)
+    : shared_(std::make_shared<Shared>(fd, max_length)) {
+  shared_->ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread([shared = shared_] {
+    std::string line;
+    bool too_long = false;
+    for (;;) {
+      const bool got = shared->reader.Next(&line, &too_long);
+      std::unique_lock<std::mutex> lock(shared->mutex);
+      if (!got) {
+        shared->ended = true;
+        ::SetEvent(shared->ready);
+        return;
+      }
+      shared->lines.emplace_back(std::move(line), too_long);
+      ::SetEvent(shared->ready);
+      shared->room.wait(lock, [&] { return shared->stopping || shared->lines.size() < kReadAhead; });
+      if (shared->stopping) return;
+    }
+  }).detach();
+}
+
+LineInput::~LineInput() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->stopping = true;
+  shared_->room.notify_all();
+}
+
+LineInput::Taken LineInput::Take(std::string* line, bool* too_long) {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  if (shared_->lines.empty()) return shared_->ended ? Taken::kEnd : Taken::kNothingYet;
+  *line = std::move(shared_->lines.front().first);
+  *too_long = shared_->lines.front().second;
+  shared_->lines.pop_front();
+  if (shared_->lines.empty() && !shared_->ended) ::ResetEvent(shared_->ready);
+  shared_->room.notify_all();
+  return Taken::kLine;
+}
+
+HANDLE LineInput::ready() const { return shared_->ready; }
+
+}  // namespace torvane_cli
