@@ -106,13 +106,13 @@ ParsedLine ParseWait(const std::vector<Word>& words) {
                    kWaitExpected);
     }
     parsed.wait_event = std::string(words[1].text);
-    if (!IsEventName(parsed.wait_event)) {
-      return Error("unknown event \"" + parsed.wait_event + "\": expected " + EventNameList());
-    }
     parsed.wait_ms = kDefaultWaitMs;
     if (words.size() == 3 && !ParseMilliseconds(words[2].text, &parsed.wait_ms)) {
       return Error("wait " + parsed.wait_event + ": " + Printable(words[2].text) +
                    " is not a time; " + kWaitExpected);
+    }
+    if (!IsEventName(parsed.wait_event)) {
+      return Error("unknown event \"" + parsed.wait_event + "\": expected " + EventNameList());
     }
     return parsed;
   }

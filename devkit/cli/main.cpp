@@ -79,6 +79,8 @@ int Run() {
   }
   const torvane_cli::Options& options = parsed.options;
   if (options.help || options.version) {
+    // Lines end in "\n", as the session's do.
+    ::_setmode(1, _O_BINARY);
     std::fputs(options.help ? torvane_cli::UsageText() : torvane_cli::VersionText().c_str(),
                stdout);
     std::fflush(stdout);
