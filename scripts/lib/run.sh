@@ -8,8 +8,9 @@
 # forwarded, since a second one would end the program at once. SIGTERM and SIGHUP would end Wine
 # without the program's handler, so they are forwarded to it as SIGINT. An interrupt before the
 # program has started stops the run; so does one that ended the program before its handler was
-# there (Wine then ends it with STATUS_CONTROL_C_EXIT, 0xC000013A, whose low byte is the status
-# seen here): either way the status is 130, and no line of the program's input has run.
+# there (Wine then ends it with STATUS_CONTROL_C_EXIT, 0xC000013A, or, while Wine itself is still
+# starting, with 0 — seen on a loaded machine): either way the status is 130, and no line of the
+# program's input has run. An interrupted run never reports another status.
 
 RUN_INTERRUPTED=0
 _run_child=
@@ -27,9 +28,6 @@ run_trap_signals() {
 }
 
 run_interrupted() { [ "$RUN_INTERRUPTED" -eq 1 ]; }
-
-# The status Wine's process gives for STATUS_CONTROL_C_EXIT (0xC000013A & 0xff).
-_RUN_CONTROL_C_EXIT=58
 
 run_program() {
   if run_interrupted; then return 130; fi
@@ -52,6 +50,6 @@ run_program() {
   local last=$?
   [ "$last" -ne 127 ] && status=$last
   _run_child=
-  if run_interrupted && [ "$status" -eq "$_RUN_CONTROL_C_EXIT" ]; then status=130; fi
+  if run_interrupted; then status=130; fi
   return "$status"
 }

@@ -141,13 +141,9 @@ for delay in 0 0.2 0.5 0.8 1 1.2 1.5 2 3; do
 done
 
 # 7. The benchmark: interrupted, it exits 130 and the last good report stays.
-report="$build/bench/report.txt"
-mkdir -p "$build/bench"
-kept=
-if [ -f "$report" ]; then
-  kept="$work/report.kept"
-  cp -p "$report" "$kept"
-fi
+export TORVANE_BENCH_OUT="$work/bench"
+report="$TORVANE_BENCH_OUT/report.txt"
+mkdir -p "$TORVANE_BENCH_OUT"
 echo "the last good report" >"$report"
 env --default-signal=INT "$root/scripts/bench" --calls 2000000 --rounds 20 --events 5000 \
   >"$work/bench.out" 2>"$work/bench.err" &
@@ -156,9 +152,8 @@ until_in "$work/bench.err" "[2/6]" || fail "bench: no progress: $(tail -3 "$work
 kill -INT -- "-$running"
 finish bench
 bench_report=$(cat "$report")
-if [ -n "$kept" ]; then cp -p "$kept" "$report"; else rm -f "$report"; fi
 [ "$status" -eq 130 ] || fail "bench: exited with $status: $(tail -3 "$work/bench.err")"
 [ "$bench_report" = "the last good report" ] || fail "bench: the report was replaced: $bench_report"
-! compgen -G "$build/bench/report.txt.partial.*" >/dev/null || fail "bench: its partial report was left"
+! compgen -G "$report.partial.*" >/dev/null || fail "bench: its partial report was left"
 
 echo "every interrupted run ended with 130, after the call in progress and before the next line"
