@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Ctrl-C and its kin reach real runs of scripts/torvane (and scripts/bench) at several moments:
-# SIGINT to the run's process group, as a terminal sends it, while Wine starts, inside a call that
-# the device takes 20 s to finish, inside a wait, while an interactive session waits for its next
-# line, twice in a row; and SIGTERM to the script alone. Each run ends with status 130; no line
-# after the interrupt runs; a call in progress is answered and printed, and the session says after
-# which call it stopped; an interrupted benchmark leaves the last good report in place.
+# Ctrl-C and its kin reach real runs of scripts/torvane (and scripts/demo and scripts/bench) at
+# several moments: SIGINT to the run's process group, as a terminal sends it, while Wine starts,
+# inside a call that the device takes 8 s to finish, inside a wait, while an interactive session
+# waits for its next line, twice in a row; and SIGTERM to the script alone. Each run ends with
+# status 130; no line after the interrupt runs; a call in progress is answered and printed, and
+# the session says after which call it stopped; an interrupted demo runs none of its session; an
+# interrupted benchmark leaves the last good report in place.
 # Usage: interrupts.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 # shellcheck source=runs_support.sh
@@ -140,7 +141,15 @@ for delay in 0 0.2 0.5 0.8 1 1.2 1.5 2 3; do
   echo "SIGINT after ${delay}s: $(wc -l <"$work/early$delay.out") line(s), the last: $(tail -n 1 "$work/early$delay.out")"
 done
 
-# 7. The benchmark: interrupted, it exits 130 and the last good report stays.
+# 7. The demo, interrupted as it starts: 130, and no line of its session.
+env --default-signal=INT "$root/scripts/demo" >"$work/demo.out" 2>"$work/demo.err" &
+running=$!
+kill -INT -- "-$running"
+finish demo
+[ "$status" -eq 130 ] || fail "demo: exited with $status: $(cat "$work/demo.out")"
+! grep -q "openCashChanger" "$work/demo.out" || fail "demo: its session ran: $(cat "$work/demo.out")"
+
+# 8. The benchmark: interrupted, it exits 130 and the last good report stays.
 export TORVANE_BENCH_OUT="$work/bench"
 report="$TORVANE_BENCH_OUT/report.txt"
 mkdir -p "$TORVANE_BENCH_OUT"
