@@ -16,7 +16,10 @@ namespace torvane_cli {
 class LineInput {
  public:
   // Starts reading lines (LineReader's, up to `max_length` bytes) from `fd`, which stays open.
-  LineInput(int fd, size_t max_length);
+  // `on_request`: read a line only when Take has found none (a console, where a read that is
+  // under way while the session prints would edit the line being printed); otherwise a few
+  // lines are read ahead.
+  LineInput(int fd, size_t max_length, bool on_request);
   // Stops the reading thread when it waits for room; one blocked in a read ends with the process.
   ~LineInput();
   LineInput(const LineInput&) = delete;

@@ -148,7 +148,7 @@ int Run() {
 
   torvane_cli::Runner runner(session.get(), output.get(), torvane_cli::InterruptEvent());
   {
-    torvane_cli::LineInput lines(input, torvane_cli::kMaxLineLength);
+    torvane_cli::LineInput lines(input, torvane_cli::kMaxLineLength, interactive);
     runner.Run(&lines, interactive);
   }
   if (interactive) sink.Line("");

@@ -46,16 +46,26 @@ bool Runner::NextLine(LineInput* input, bool prompt, std::string* line, bool* to
     if (interrupted()) return false;
     switch (input->Take(line, too_long)) {
       case LineInput::Taken::kLine:
-        if (prompt) output_->PromptAnswered();
+        if (prompt) {
+          output_->PromptAnswered();
+          // What came while the line was typed, before the line runs.
+          DeliverEvents();
+        }
         return true;
       case LineInput::Taken::kEnd:
         return false;
       case LineInput::Taken::kNothingYet:
         break;
     }
-    // Events and replies that come while the input is awaited are shown as they come, and the
-    // prompt again after them.
-    if (DeliverEvents() && prompt) output_->Prompt();
+    // The platform thread goes on pumping while the input is awaited (a `torvane sim` from
+    // another console is answered, the plugin's posted work runs). Events and replies are shown
+    // as they come; at a console prompt they wait for the line being typed to be entered, since
+    // the console's own editing of that line would write over them.
+    if (prompt) {
+      session_->Pump();
+    } else {
+      DeliverEvents();
+    }
     HANDLE wake[2] = {input->ready(), interrupt_};
     ::MsgWaitForMultipleObjectsEx(interrupt_ != nullptr ? 2 : 1, wake, kWaitSliceMs, QS_ALLINPUT,
                                   MWMO_INPUTAVAILABLE);
