@@ -83,6 +83,7 @@ int Run(const Options& options, TraceFile& traces) {
   {
     AppEngine engine;
     if (!StartPlugins(engine, &error)) return Fail(error);
+    traces.Progress("[1/6] warming up (" + std::to_string(kWarmUpRounds) + " rounds)");
     for (int round = 0; round < kWarmUpRounds; ++round) {
       for (const BenchCase& bench_case : BenchRound()) {
         engine.Call(bench_case.method, bench_case.arguments);
@@ -90,9 +91,16 @@ int Run(const Options& options, TraceFile& traces) {
       }
       SettleEvents(engine);
     }
+    traces.Progress("[2/6] every method and its floor (" + std::to_string(options.rounds) +
+                    " rounds)");
     report["methods"] = MethodReport(MeasureMethods(engine, traces, options.rounds));
+    traces.Progress("[3/6] paying out with a " + std::to_string(kDispenseDelayMs) +
+                    " ms device (" + std::to_string(kDelayedCalls) + " calls of each)");
     report["holdWithDelay"] = MeasureHoldWithDelay(engine, kDispenseDelayMs, kDelayedCalls);
+    traces.Progress("[4/6] memory over " + std::to_string(options.calls) + " calls");
     report["memory"] = MeasureMemory(engine, traces, options.calls);
+    traces.Progress("[5/6] events fired on the platform thread (" +
+                    std::to_string(options.events) + ")");
     report["events"].push_back(
         MeasureEvents(engine, traces, false, options.events, kEventBurst));
     StopPlugins(engine);
@@ -104,6 +112,8 @@ int Run(const Options& options, TraceFile& traces) {
   {
     AppEngine engine;
     if (!StartPlugins(engine, &error)) return Fail(error);
+    traces.Progress("[6/6] events fired on the device's worker thread (" +
+                    std::to_string(options.events) + ")");
     report["events"].push_back(
         MeasureEvents(engine, traces, true, options.events, kEventBurst));
     StopPlugins(engine);
@@ -120,7 +130,13 @@ int main() {
   wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
   Options options;
   std::string error;
-  if (argv == nullptr || !ParseOptions(argc, argv, &options, &error)) return Fail(error);
+  if (argv == nullptr || !ParseOptions(argc, argv, &options, &error)) {
+    return Fail(error + " (--help shows the options)");
+  }
+  if (options.help) {
+    std::fputs(UsageText(), stdout);
+    return 0;
+  }
   TraceFile traces;
   if (!traces.Open(options.traces, &error)) return Fail(error);
   report_output = &traces;

@@ -10,25 +10,53 @@
 namespace torvane_bench {
 namespace {
 
-bool ReadCount(const wchar_t* text, long* value) {
+// A whole number from 1 to `limit` - 1.
+bool ReadCount(const wchar_t* text, long limit, long* value) {
   wchar_t* end = nullptr;
   const long number = std::wcstol(text, &end, 10);
-  if (end == text || *end != L'\0' || number < 1) return false;
+  if (end == text || *end != L'\0' || number < 1 || number >= limit) return false;
   *value = number;
   return true;
 }
 
 }  // namespace
 
+const char* UsageText() {
+  return "Usage: torvane-bench [--json] [--calls N] [--rounds N] [--events N] [--traces FILE]\n"
+         "                     [--machine TEXT]\n"
+         "  --json          the report as JSON instead of text\n"
+         "  --calls N       calls in the memory run (default 1000000)\n"
+         "  --rounds N      rounds of the method round per timed part (default 300)\n"
+         "  --events N      events per burst (default 100000)\n"
+         "  --traces FILE   where the plugin's trace lines go (default bench-traces.txt)\n"
+         "  --machine TEXT  the machine as its host describes it, for the report\n"
+         "  --help          this text\n"
+         "A short run: --calls 20000 --rounds 20 --events 5000.\n";
+}
+
 bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::wstring option = argv[i];
+    const std::string name = sim_pipe::Utf8Text(option);
     if (option == L"--json") {
       options->json = true;
       continue;
     }
+    if (option == L"--help" || option == L"-h") {
+      options->help = true;
+      continue;
+    }
+    const bool takes_value = option == L"--traces" || option == L"--machine" ||
+                             option == L"--calls" || option == L"--rounds" ||
+                             option == L"--events";
+    if (!takes_value) {
+      *error = "unknown option " + name +
+               "; options: --json --calls N --rounds N --events N --traces FILE --machine TEXT "
+               "--help";
+      return false;
+    }
     if (i + 1 >= argc) {
-      *error = "an option is missing its value, or is unknown";
+      *error = name + " needs a value";
       return false;
     }
     const wchar_t* value = argv[++i];
@@ -37,16 +65,18 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error
       options->traces = value;
     } else if (option == L"--machine") {
       options->machine = sim_pipe::Utf8Text(value);
-    } else if (option == L"--calls" && ReadCount(value, &number)) {
-      options->calls = number;
-    } else if (option == L"--rounds" && ReadCount(value, &number) && number < 1000000) {
-      options->rounds = static_cast<int>(number);
-    } else if (option == L"--events" && ReadCount(value, &number) && number < 100000000) {
-      options->events = static_cast<int>(number);
     } else {
-      *error = "unknown option or bad number; options: --json --calls N --rounds N --events N "
-               "--traces FILE --machine TEXT";
-      return false;
+      const long limit = option == L"--calls" ? 2147483647L
+                         : option == L"--rounds" ? 1000000L
+                                                 : 100000000L;
+      if (!ReadCount(value, limit, &number)) {
+        *error = name + " needs a whole number from 1 to " + std::to_string(limit - 1) +
+                 ", got \"" + sim_pipe::Utf8Text(value) + "\"";
+        return false;
+      }
+      if (option == L"--calls") options->calls = number;
+      if (option == L"--rounds") options->rounds = static_cast<int>(number);
+      if (option == L"--events") options->events = static_cast<int>(number);
     }
   }
   return true;

@@ -5,6 +5,7 @@
 //   --events N        events per burst (default 100000)
 //   --traces FILE     where the plugin's trace lines go (default bench-traces.txt)
 //   --machine TEXT    the machine as its host describes it, for the report
+//   --help            the options
 #ifndef DEVKIT_BENCH_OPTIONS_H_
 #define DEVKIT_BENCH_OPTIONS_H_
 
@@ -14,6 +15,7 @@ namespace torvane_bench {
 
 struct Options {
   bool json = false;
+  bool help = false;
   long calls = 1000000;
   int rounds = 300;
   int events = 100000;
@@ -21,8 +23,12 @@ struct Options {
   std::string machine;
 };
 
-// False with *error for an unknown option or a bad number.
+// False with *error, which names the option, for an unknown option, a missing value or a bad
+// number.
 bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error);
+
+// The text of --help.
+const char* UsageText();
 
 }  // namespace torvane_bench
 

@@ -144,24 +144,38 @@ std::string ReportText(const nlohmann::json& report) {
   for (const auto& events : report["events"]) {
     if (!events.contains("oneBurst")) continue;
     const auto& all = events["oneBurst"];
-    text += Format("%-11s %9.0f events/s, delivered %d of %d\n",
+    const int delivered = all["delivered"].get<int>();
+    const int fired = all["events"].get<int>();
+    text += Format("%-11s %9.0f events/s, delivered %d of %d%s\n",
                    events["path"].get<std::string>().c_str(), Number(all, "eventsPerSecond"),
-                   all["delivered"].get<int>(), all["events"].get<int>());
+                   delivered, fired,
+                   delivered < fired && events["path"] == "posted"
+                       ? " (the bound at work, as intended: the device outran the platform "
+                         "thread, and the plugin's queue of 4096 events dropped the rest)"
+                       : "");
   }
 
   const auto& hold = report["holdWithDelay"];
   text += Format("\nPlatform thread held beyond the device's own time, with a %d ms delay on the\n"
                  "paying-out member (zero delays: the whole call, as in the per-method table)\n",
                  hold["delayMilliseconds"].get<int>());
+  bool below_device = false;
   for (const auto& method : hold["methods"]) {
+    const double beyond_device = Number(method, "medianBeyondDeviceMicroseconds");
+    below_device = below_device || beyond_device < 0;
     text += Format("%-22s call less the delay: median %7.1f us, max %7.1f us; call less the\n"
-                   "%-22s device's own time (%s called directly, median %.1f us): %7.1f us\n",
+                   "%-22s device's own time (%s called directly, median %.1f us): %7.1f us%s\n",
                    method["method"].get<std::string>().c_str(),
                    Number(method, "medianBeyondDelayMicroseconds"),
                    Number(method, "maxBeyondDelayMicroseconds"), "",
                    method["member"].get<std::string>().c_str(),
-                   Number(method, "deviceMedianMicroseconds"),
-                   Number(method, "medianBeyondDeviceMicroseconds"));
+                   Number(method, "deviceMedianMicroseconds"), beyond_device,
+                   beyond_device < 0 ? " (*)" : "");
+  }
+  if (below_device) {
+    text += "(*) below 0: the call took less than the device's own call timed apart; the\n"
+            "    device's delay varies from call to call by more than the plugin adds, so what\n"
+            "    the plugin adds is too small to see here, not less than nothing\n";
   }
 
   const auto& memory = report["memory"];

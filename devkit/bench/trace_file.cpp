@@ -21,6 +21,8 @@ bool TraceFile::Open(const std::wstring& path, std::string* error) {
     return false;
   }
   ::_setmode(report_fd_, _O_BINARY);
+  progress_fd_ = ::_dup(2);
+  if (progress_fd_ >= 0) ::_setmode(progress_fd_, _O_BINARY);
   const int traces = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
   if (traces < 0) {
     *error = "the trace file cannot be made";
@@ -34,6 +36,12 @@ bool TraceFile::Open(const std::wstring& path, std::string* error) {
   ::SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(::_get_osfhandle(1)));
   ::SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(::_get_osfhandle(2)));
   return true;
+}
+
+void TraceFile::Progress(const std::string& text) const {
+  if (progress_fd_ < 0) return;
+  const std::string line = "torvane-bench: " + text + "\n";
+  ::_write(progress_fd_, line.data(), static_cast<unsigned>(line.size()));
 }
 
 void TraceFile::Report(const std::string& text) const {

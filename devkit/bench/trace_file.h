@@ -2,7 +2,7 @@
 // that both standard output and standard error of the process are pointed at (the C runtime's
 // descriptors 1 and 2 and the Win32 standard handles), so the trace lines cost what they cost in
 // an app whose output goes to a file. The benchmark's own report goes to a duplicate of the
-// original standard output.
+// original standard output, and its progress lines to a duplicate of the original standard error.
 //
 // It also measures what trace lines cost: the lines a call added to the file are read back, and
 // written again as the plugin writes them (one write and one flush per line) to the same file.
@@ -24,6 +24,9 @@ class TraceFile {
   // Writes text to the original standard output.
   void Report(const std::string& text) const;
 
+  // Writes one line ("torvane-bench: " and `text`) to the original standard error.
+  void Progress(const std::string& text) const;
+
   // Empties the file and writes on from its start (a long run keeps no huge file).
   void Rewind();
 
@@ -40,6 +43,7 @@ class TraceFile {
  private:
   std::wstring path_;
   int report_fd_ = -1;
+  int progress_fd_ = -1;
 };
 
 }  // namespace torvane_bench

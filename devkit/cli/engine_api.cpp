@@ -24,6 +24,7 @@ bool LoadEngineApi(const std::wstring& path, EngineApi* api, std::string* error)
   FindFunction(module, "EngineDriverPostMessage", &found.post_message, &missing);
   FindFunction(module, "EngineDriverGetRegistrar", &found.get_registrar, &missing);
   FindFunction(module, "EngineDriverGetReply", &found.get_reply, &missing);
+  FindFunction(module, "EngineDriverReleaseReply", &found.release_reply, &missing);
   FindFunction(module, "EngineDriverSentMessageCount", &found.sent_message_count, &missing);
   FindFunction(module, "EngineDriverGetSentMessage", &found.get_sent_message, &missing);
   FindFunction(module, "EngineDriverPumpMessages", &found.pump_messages, &missing);

@@ -20,6 +20,7 @@ struct EngineApi {
   decltype(&EngineDriverPostMessage) post_message = nullptr;
   decltype(&EngineDriverGetRegistrar) get_registrar = nullptr;
   decltype(&EngineDriverGetReply) get_reply = nullptr;
+  decltype(&EngineDriverReleaseReply) release_reply = nullptr;
   decltype(&EngineDriverSentMessageCount) sent_message_count = nullptr;
   decltype(&EngineDriverGetSentMessage) get_sent_message = nullptr;
   decltype(&EngineDriverPumpMessages) pump_messages = nullptr;

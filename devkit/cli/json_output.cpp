@@ -1,14 +1,16 @@
 // The JSON Lines form of the session's output (--json):
-//   {"call":NAME,"args":VALUE,"reply":{"success":VALUE}}
-//   {"call":NAME,"args":VALUE,"reply":{"error":{"code":TEXT,"message":TEXT|null,"details":VALUE}}}
-//   {"call":NAME,"args":VALUE,"reply":{"notImplemented":true}}
+//   {"call":NAME,"args":VALUE,"id":N,"reply":{"success":VALUE}}
+//   {"call":NAME,"args":VALUE,"id":N,"reply":{"error":{"code":TEXT,"message":TEXT|null,"details":VALUE}}}
+//   {"call":NAME,"args":VALUE,"id":N,"reply":{"notImplemented":true}}
+//   a send line: {"call":NAME,"args":VALUE,"id":N,"sent":true}, and its reply later as above
+//   {"interrupted":true,"after":NAME|null}
 //   {"event":NAME,"args":VALUE}
 //   the simulator's own line for each sim action: {"sim":ACTION,...}
-//   {"line":N,"error":TEXT}
+//   {"line":N,"error":TEXT}      (also "#N METHOD: no reply" for a sent call never answered)
 //   {"help":[TEXT,...],"sim":ANSWER}
 //   torvane sim list: {"process":N,"executable":TEXT,"shared":BOOL,"state":ANSWER} or, for one
 //   that did not answer, "error":TEXT in place of "state"
-// "args" is null for a call without arguments. Two replies that a working plugin never gives
+// "id" numbers the session's calls from 1. "args" is null for a call without arguments. Two replies that a working plugin never gives
 // have forms of their own: {"noReply":true} and {"undecodable":HEX}; so does a message from the
 // plugin that is not a method call: {"event":null,"channel":TEXT,"undecodable":HEX}.
 #include <cstdio>
@@ -61,16 +63,45 @@ ordered_json ReplyJson(const Reply& reply) {
   return json;
 }
 
+ordered_json CallJson(const std::string& method, const flutter::EncodableValue* arguments,
+                      size_t id) {
+  ordered_json line = ordered_json::object();
+  line["call"] = method;
+  line["args"] = arguments ? ToJson(*arguments) : ordered_json(nullptr);
+  line["id"] = id;
+  return line;
+}
+
 class JsonOutput final : public Output {
  public:
   explicit JsonOutput(LineSink sink) : sink_(sink) {}
 
-  void Call(const std::string& method, const flutter::EncodableValue* arguments,
+  void Call(const std::string& method, const flutter::EncodableValue* arguments, size_t id,
             const Reply& reply) override {
-    ordered_json line = ordered_json::object();
-    line["call"] = method;
-    line["args"] = arguments ? ToJson(*arguments) : ordered_json(nullptr);
+    ordered_json line = CallJson(method, arguments, id);
     line["reply"] = ReplyJson(reply);
+    sink_.Line(JsonText(line));
+  }
+
+  void Sent(const std::string& method, const flutter::EncodableValue* arguments,
+            size_t id) override {
+    ordered_json line = CallJson(method, arguments, id);
+    line["sent"] = true;
+    sink_.Line(JsonText(line));
+  }
+
+  void SentReply(const std::string& method, const flutter::EncodableValue* arguments, size_t id,
+                 const Reply& reply) override {
+    Call(method, arguments, id, reply);
+  }
+
+  // The events under a wait are enough for a program.
+  void Wait(const std::string&, uint32_t) override {}
+
+  void Interrupted(const std::string& after) override {
+    ordered_json line = ordered_json::object();
+    line["interrupted"] = true;
+    line["after"] = after.empty() ? ordered_json(nullptr) : ordered_json(after);
     sink_.Line(JsonText(line));
   }
 
@@ -121,6 +152,7 @@ class JsonOutput final : public Output {
   void Heading(const std::string&) override {}
 
   void Prompt() override { sink_.Text("torvane> "); }
+  void PromptAnswered() override { sink_.PromptAnswered(); }
 
   void Listed(const ListedSimulator& simulator) override {
     ordered_json line = ordered_json::object();

@@ -69,6 +69,24 @@ bool IsDigits(std::string_view text) {
   return true;
 }
 
+bool IsEventName(const std::string& name) {
+  for (const char* event : kEventNames) {
+    if (name == event) return true;
+  }
+  return false;
+}
+
+// "DataEvent, DirectIOEvent or StatusUpdateEvent".
+std::string EventNameList() {
+  std::string list;
+  const size_t count = sizeof(kEventNames) / sizeof(kEventNames[0]);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) list += i + 1 == count ? " or " : ", ";
+    list += kEventNames[i];
+  }
+  return list;
+}
+
 const char kWaitExpected[] =
     "expected `wait MS` or `wait EVENT [MS]`, MS a whole number of milliseconds up to 3600000";
 
@@ -92,6 +110,9 @@ ParsedLine ParseWait(const std::vector<Word>& words) {
     if (words.size() == 3 && !ParseMilliseconds(words[2].text, &parsed.wait_ms)) {
       return Error("wait " + parsed.wait_event + ": " + Printable(words[2].text) +
                    " is not a time; " + kWaitExpected);
+    }
+    if (!IsEventName(parsed.wait_event)) {
+      return Error("unknown event \"" + parsed.wait_event + "\": expected " + EventNameList());
     }
     return parsed;
   }
@@ -179,9 +200,19 @@ ParsedLine ParseLine(std::string_view line) {
   }
   if (first.text == "wait") return ParseWait(words);
   if (first.text == "sim") return ParseSim(line, first);
+  if (first.text == "send") {
+    if (words.size() < 2 || !IsName(words[1].text)) {
+      return Error("send: expected a method name after `send`, for example `send dispenseChange "
+                   "{\"dispense\": 630}`" +
+                   (words.size() < 2 ? std::string() : ", got " + Printable(words[1].text)));
+    }
+    ParsedLine parsed = ParseCall(line, words[1]);
+    if (parsed.kind == ParsedLine::Kind::kCall) parsed.send = true;
+    return parsed;
+  }
   if (IsName(first.text)) return ParseCall(line, first);
-  return Error("expected a method name (letters, digits and _), `sim`, `wait`, `help` or `quit` "
-               "at the start of the line, got " + Printable(first.text) +
+  return Error("expected a method name (letters, digits and _), `send`, `sim`, `wait`, `help` or "
+               "`quit` at the start of the line, got " + Printable(first.text) +
                (first.text.find_first_of("{[\"") != std::string_view::npos
                     ? " (a blank goes between a method and its JSON)"
                     : ""));

@@ -1,9 +1,11 @@
 // The grammar of a session's lines, one line at a time:
 //   METHOD [JSON]      a call on "torvane"; METHOD is letters, digits and '_' (not starting with a
 //                      digit); JSON, when given, is the call's arguments (one JSON value)
+//   send METHOD [JSON] the same call, posted without waiting for its reply
 //   sim ACTION ...     an action on the simulated cash changer, handed to the simulator as it is
 //   wait MS            pump the platform thread for MS milliseconds
-//   wait EVENT [MS]    wait for an event named EVENT, at most MS milliseconds (default 10000)
+//   wait EVENT [MS]    wait for an event named EVENT, at most MS milliseconds (default 10000);
+//                      EVENT is one of the names the plugin sends (kEventNames)
 //   help               the lines and the simulator's actions
 //   quit               ends the session (the rest of the input is not read)
 // Blank lines and lines whose first non-blank character is '#' are skipped; a line that starts with
@@ -24,6 +26,9 @@ constexpr uint32_t kDefaultWaitMs = 10000;
 // The longest wait a line may ask for: an hour.
 constexpr uint32_t kMaxWaitMs = 3600000;
 
+// The events the plugin sends, the names a `wait EVENT` line may take.
+inline constexpr const char* kEventNames[] = {"DataEvent", "DirectIOEvent", "StatusUpdateEvent"};
+
 struct ParsedLine {
   enum class Kind { kSkip, kHeading, kCall, kSim, kWait, kHelp, kQuit, kError };
   Kind kind = Kind::kSkip;
@@ -31,7 +36,8 @@ struct ParsedLine {
   // kHeading: the text after "##", without the blanks around it.
   std::string heading;
 
-  // kCall
+  // kCall (also for a send line)
+  bool send = false;
   std::string method;
   bool has_arguments = false;
   flutter::EncodableValue arguments;

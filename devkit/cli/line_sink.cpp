@@ -6,6 +6,7 @@
 namespace torvane_cli {
 
 void LineSink::Text(const std::string& text) {
+  after_prompt_ = !text.empty() && text.back() != '\n';
   const char* data = text.data();
   size_t left = text.size();
   while (left > 0) {
@@ -17,6 +18,8 @@ void LineSink::Text(const std::string& text) {
   }
 }
 
-void LineSink::Line(const std::string& text) { Text(text + "\n"); }
+void LineSink::Line(const std::string& text) {
+  Text(after_prompt_ ? "\n" + text + "\n" : text + "\n");
+}
 
 }  // namespace torvane_cli

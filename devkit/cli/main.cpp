@@ -1,6 +1,6 @@
 // torvane.exe: the options, the input, the session and the exit status (0 every line was
-// understood, 1 some line was an error, 2 the session could not start); or, for `torvane sim`,
-// one action sent to a simulator of another process (remote_sim.h).
+// understood, 1 some line was an error, 2 the session could not start, 130 it was interrupted);
+// or, for `torvane sim`, one action sent to a simulator of another process (remote_sim.h).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <fcntl.h>
@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "line_reader.h"
+#include "installed_control.h"
+#include "interrupt.h"
+#include "line_input.h"
 #include "message_text.h"
 #include "options.h"
 #include "output.h"
@@ -37,10 +39,33 @@ std::vector<std::wstring> Arguments() {
   return arguments;
 }
 
-// A message about the command itself, on standard error (descriptor 2, whatever fd 1 is).
+// Where the command's own complaints go: standard error, also when --trace takes descriptor 2.
+int complaints = 2;
+
+// A message about the command itself, on standard error (whatever fd 1 is).
 void Complain(const std::string& message) {
   std::string line = "torvane: " + message + "\n";
-  ::_write(2, line.data(), static_cast<unsigned int>(line.size()));
+  ::_write(complaints, line.data(), static_cast<unsigned int>(line.size()));
+}
+
+// --trace FILE: both of the plugin's streams (descriptors 1 and 2 and the Win32 standard handles,
+// which KeepStdoutForSession has already pointed at standard error) go to FILE.
+bool SendTraceTo(const std::wstring& path, std::string* error) {
+  const int file = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
+  if (file < 0) {
+    *error = "cannot write the trace file " + sim_pipe::Utf8Text(path);
+    return false;
+  }
+  const int kept = ::_dup(2);
+  if (kept >= 0) complaints = kept;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_dup2(file, 1);
+  ::_dup2(file, 2);
+  ::_close(file);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(::_get_osfhandle(1)));
+  ::SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(::_get_osfhandle(2)));
+  return true;
 }
 
 int Run() {
@@ -53,8 +78,11 @@ int Run() {
     return kCouldNotStart;
   }
   const torvane_cli::Options& options = parsed.options;
-  if (options.help) {
-    std::fputs(torvane_cli::UsageText(), stdout);
+  if (options.help || options.version) {
+    // Lines end in "\n", as the session's do.
+    ::_setmode(1, _O_BINARY);
+    std::fputs(options.help ? torvane_cli::UsageText() : torvane_cli::VersionText().c_str(),
+               stdout);
     std::fflush(stdout);
     return kAllUnderstood;
   }
@@ -72,7 +100,8 @@ int Run() {
                      : torvane_cli::MakeReadableOutput(torvane_cli::LineSink(out));
     const int status = torvane_cli::RunRemoteSim(options.remote, output.get(), &error);
     if (!error.empty()) Complain(error);
-    return status;
+    // The action was short; an interrupt during it still must not read as success.
+    return torvane_cli::InterruptRequested() ? torvane_cli::kInterruptedStatus : status;
   }
 
   int input = 0;
@@ -93,6 +122,17 @@ int Run() {
     Complain(error);
     return kCouldNotStart;
   }
+  if (!options.trace.empty() && !SendTraceTo(options.trace, &error)) {
+    Complain(error);
+    return kCouldNotStart;
+  }
+  if (options.device == torvane_cli::DeviceMode::kInstalled) {
+    const torvane_cli::ControlProbe probe = torvane_cli::ProbeInstalledControl();
+    if (!probe.step.empty()) {
+      Complain(torvane_cli::ProbeFailureText(probe));
+      return kCouldNotStart;
+    }
+  }
   torvane_cli::LineSink sink(out);
   std::unique_ptr<torvane_cli::Output> output = options.json
                                                     ? torvane_cli::MakeJsonOutput(sink)
@@ -106,14 +146,23 @@ int Run() {
   }
   if (interactive) sink.Line("torvane: one line at a time; `help` lists them, `quit` ends.");
 
-  torvane_cli::Runner runner(session.get(), output.get());
-  torvane_cli::LineReader reader(input, torvane_cli::kMaxLineLength);
-  runner.Run(&reader, interactive);
+  torvane_cli::Runner runner(session.get(), output.get(), torvane_cli::InterruptEvent());
+  {
+    torvane_cli::LineInput lines(input, torvane_cli::kMaxLineLength, interactive);
+    runner.Run(&lines, interactive);
+  }
   if (interactive) sink.Line("");
   session.reset();
+  if (runner.interrupted()) return torvane_cli::kInterruptedStatus;
   return runner.errors() == 0 ? kAllUnderstood : kSomeLineFailed;
 }
 
 }  // namespace
 
-int main() { return Run(); }
+int main() {
+  // First, so that a Ctrl-C finds the handler as early as it can be there.
+  torvane_cli::InstallInterruptHandler();
+  const int status = Run();
+  torvane_cli::NoteSessionEnded();
+  return status;
+}

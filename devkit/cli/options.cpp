@@ -56,7 +56,13 @@ ParsedOptions ParseRemoteSim(const std::vector<std::wstring>& arguments) {
     }
     words.push_back(argument);
   }
-  if (words.size() == 1 && words[0] == L"list") {
+  if (!words.empty() && words[0] == L"list") {
+    if (words.size() > 1) {
+      std::string extra;
+      for (size_t i = 1; i < words.size(); ++i) extra += " " + sim_pipe::Utf8Text(words[i]);
+      parsed.error = "torvane sim list takes no words after list; got" + extra;
+      return parsed;
+    }
     if (pid_given) {
       parsed.error = "torvane sim list lists every running simulator; it takes no --pid";
       return parsed;
@@ -79,7 +85,8 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
   Options& options = parsed.options;
   bool device_given = false;
   bool only_operands = false;
-  for (const std::wstring& argument : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& argument = arguments[i];
     if (!only_operands && argument.size() > 1 && argument[0] == L'-') {
       if (argument == L"--") {
         only_operands = true;
@@ -89,6 +96,22 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
         options.worker_events = true;
       } else if (argument == L"--help" || argument == L"-h") {
         options.help = true;
+      } else if (argument == L"--version") {
+        options.version = true;
+      } else if (argument == L"--trace" || argument.compare(0, 8, L"--trace=") == 0) {
+        if (argument == L"--trace") {
+          if (i + 1 >= arguments.size()) {
+            parsed.error = "--trace needs a file name";
+            return parsed;
+          }
+          options.trace = arguments[++i];
+        } else {
+          options.trace = argument.substr(8);
+        }
+        if (options.trace.empty()) {
+          parsed.error = "--trace needs a file name";
+          return parsed;
+        }
       } else if (argument == L"--no-device" || argument == L"--installed") {
         DeviceMode mode = argument == L"--no-device" ? DeviceMode::kNone : DeviceMode::kInstalled;
         if (device_given && options.device != mode) {
@@ -124,9 +147,10 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
 }
 
 const char* UsageText() {
-  return "Usage: torvane [--json] [--no-device | --installed] [--worker-events] [SCRIPT]\n"
+  return "Usage: torvane [--json] [--no-device | --installed] [--worker-events] [--trace FILE]\n"
+         "               [SCRIPT]\n"
          "       torvane sim ACTION ... [--pid N] [--json]\n"
-         "       torvane sim list [--json]\n"
+         "       torvane sim list [--json]  |  torvane sim help  |  torvane --version\n"
          "\n"
          "Runs torvane_plugin.dll in the engine stand-in (flutter_windows.dll) as an app would,\n"
          "and plays the app's side: each line of SCRIPT (or of standard input) calls a method on\n"
@@ -137,6 +161,8 @@ const char* UsageText() {
          "  --no-device      no cash changer: creating the control is refused\n"
          "  --installed      the control the registry holds (on a till: the vendor's own)\n"
          "  --worker-events  the simulator fires its events from a worker thread\n"
+         "  --trace FILE     the plugin's trace lines, from both of its streams, to FILE (UTF-8)\n"
+         "  --version        the version, from the plugin's pubspec.yaml\n"
          "  --help           this text\n"
          "\n"
          "Without either device option the simulator (cash_changer_sim.dll) plays the cash\n"
@@ -147,13 +173,17 @@ const char* UsageText() {
          "sim line) to the simulator already running in another process, an app's or a torvane\n"
          "session's, and prints its answer. It asks the one on \\\\.\\pipe\\torvane-sim (the first\n"
          "to start), or with --pid N the one in process N. `torvane sim list` shows every running\n"
-         "simulator with its state. Exit status: 0 the action was carried out; 1 it was refused or\n"
-         "the line was bad; 2 no simulator answered (or bad options). A script named sim: ./sim\n"
+         "simulator with its state; `torvane sim help` lists the actions, with no simulator running.\n"
+         "Exit status: 0 the action was carried out; 1 it was refused or the line was bad; 2 no\n"
+         "simulator answered (or bad options). A script named sim: ./sim\n"
          "\n"
          "Exit status: 0 every line was understood; 1 a line was not understood, a wait timed\n"
-         "out or a sim action was refused (the session still runs to its end); 2 the session\n"
-         "could not start (bad options, an unreadable script, or the engine, the plugin or the\n"
-         "simulator could not be loaded).\n";
+         "out, a sent call got no reply or a sim action was refused (the session still runs to\n"
+         "its end); 2 the session could not start (bad options, an unreadable script, the engine,\n"
+         "the plugin or the simulator could not be loaded, or with --installed no cash changer\n"
+         "control could be created); 130 the session was interrupted (Ctrl-C).\n";
 }
+
+std::string VersionText() { return std::string("torvane ") + TORVANE_VERSION + "\n"; }
 
 }  // namespace torvane_cli

@@ -1,5 +1,5 @@
 // The command line of torvane.exe: `torvane [--json] [--no-device | --installed]
-// [--worker-events] [SCRIPT]` for a session, `torvane sim ACTION ... [--pid N] [--json]` and
+// [--worker-events] [--trace FILE] [SCRIPT]` for a session, `torvane --version`, `torvane sim ACTION ... [--pid N] [--json]` and
 // `torvane sim list [--json]` for a simulator that runs elsewhere, and its usage text.
 #ifndef DEVKIT_CLI_OPTIONS_H_
 #define DEVKIT_CLI_OPTIONS_H_
@@ -33,6 +33,10 @@ struct Options {
   DeviceMode device = DeviceMode::kSimulator;
   bool worker_events = false;
   bool help = false;
+  bool version = false;
+  // --trace FILE: the plugin's trace lines (both of its streams) go to this file; empty: to
+  // standard error.
+  std::wstring trace;
   // The script file; empty for standard input.
   std::wstring script;
 };
@@ -49,6 +53,9 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments);
 
 // The text of --help.
 const char* UsageText();
+
+// The text of --version: "torvane 0.1.0\n", the version of pubspec.yaml.
+std::string VersionText();
 
 }  // namespace torvane_cli
 

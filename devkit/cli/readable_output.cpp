@@ -5,6 +5,10 @@
 //   startDeposit                      → {code: 0, message: "success", value: 0}
 //   sim insert 2000:1                 → ok
 //     ← DataEvent 2000
+//   fixDeposit                        → 106 (illegal)
+//   dispenseChange {dispense: 630}    → sent #5
+//   #5 dispenseChange                 → {code: 0, message: "success", value: 630}
+//   wait DataEvent (up to 10000 ms)
 //   sim state                         → stock 112250  escrow 2000 [2000:1]  exit 0  cashbox 0  (…)
 //   line 9: error: …
 #include <cstdlib>
@@ -12,6 +16,7 @@
 
 #include "output.h"
 #include "readable_text.h"
+#include "result_names.h"
 
 namespace torvane_cli {
 namespace {
@@ -26,10 +31,30 @@ std::string Columns(const std::string& left, const std::string& right) {
   return line + kArrow + right;
 }
 
-std::string ReplyText(const Reply& reply) {
+// A success value, with the name of its result code: the integer reply of a method that answers
+// one, or the "code" of a status map.
+std::string SuccessText(const std::string& method, const flutter::EncodableValue& value) {
+  if (const auto* number = std::get_if<int32_t>(&value)) {
+    return RepliesWithResultCode(method) ? CodeText(*number) : Readable(value);
+  }
+  if (const auto* map = std::get_if<flutter::EncodableMap>(&value)) {
+    auto code = map->find(flutter::EncodableValue("code"));
+    if (code != map->end() && std::holds_alternative<int32_t>(code->second)) {
+      return ReadableMap(*map, [](const flutter::EncodableValue& key,
+                                  const flutter::EncodableValue& item) -> std::string {
+        const auto* name = std::get_if<std::string>(&key);
+        if (name != nullptr && *name == "code") return CodeText(std::get<int32_t>(item));
+        return Readable(item);
+      });
+    }
+  }
+  return Readable(value);
+}
+
+std::string ReplyText(const std::string& method, const Reply& reply) {
   switch (reply.kind) {
     case Reply::Kind::kSuccess:
-      return Readable(reply.value);
+      return SuccessText(method, reply.value);
     case Reply::Kind::kError: {
       std::string text = "error " + Printable(reply.error_code, 0);
       if (!reply.error_message.empty()) text += ": " + Printable(reply.error_message, 0);
@@ -160,15 +185,37 @@ std::string DoneText(const nlohmann::json& answer) {
   return text;
 }
 
+std::string CallText(const std::string& method, const flutter::EncodableValue* arguments) {
+  return arguments ? method + " " + Readable(*arguments) : method;
+}
+
 class ReadableOutput final : public Output {
  public:
   explicit ReadableOutput(LineSink sink) : sink_(sink) {}
 
-  void Call(const std::string& method, const flutter::EncodableValue* arguments,
+  void Call(const std::string& method, const flutter::EncodableValue* arguments, size_t,
             const Reply& reply) override {
-    std::string left = method;
-    if (arguments) left += " " + Readable(*arguments);
-    Line(Columns(left, ReplyText(reply)));
+    Line(Columns(CallText(method, arguments), ReplyText(method, reply)));
+  }
+
+  void Sent(const std::string& method, const flutter::EncodableValue* arguments,
+            size_t id) override {
+    Line(Columns(CallText(method, arguments), "sent #" + std::to_string(id)));
+  }
+
+  void SentReply(const std::string& method, const flutter::EncodableValue*, size_t id,
+                 const Reply& reply) override {
+    Line(Columns("#" + std::to_string(id) + " " + method, ReplyText(method, reply)));
+  }
+
+  // "wait DataEvent (up to 10000 ms)", "wait 4000 ms".
+  void Wait(const std::string& event, uint32_t ms) override {
+    Line(event.empty() ? "wait " + std::to_string(ms) + " ms"
+                       : "wait " + event + " (up to " + std::to_string(ms) + " ms)");
+  }
+
+  void Interrupted(const std::string& after) override {
+    Line(after.empty() ? "interrupted" : "interrupted after " + after);
   }
 
   void EventSent(const Event& event) override {
@@ -238,6 +285,7 @@ class ReadableOutput final : public Output {
   }
 
   void Prompt() override { sink_.Text("torvane> "); }
+  void PromptAnswered() override { sink_.PromptAnswered(); }
 
   // "process 1234 torvane.exe (shared)  stock 25750  escrow 0 ... (enabled, ...)".
   void Listed(const ListedSimulator& simulator) override {

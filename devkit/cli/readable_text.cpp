@@ -149,18 +149,26 @@ std::string Readable(const EncodableValue& value) {
     return out + "]";
   }
   if (const auto* map = std::get_if<EncodableMap>(&value)) {
-    std::string out = "{";
-    bool first = true;
-    for (const auto& [key, item] : *map) {
-      if (!first) out += ", ";
-      first = false;
-      const auto* name = std::get_if<std::string>(&key);
-      out += name && IsBareKey(*name) ? *name : Readable(key);
-      out += ": " + Readable(item);
-    }
-    return out + "}";
+    return ReadableMap(*map, [](const EncodableValue&, const EncodableValue& item) {
+      return Readable(item);
+    });
   }
   return "<custom>";
+}
+
+std::string ReadableMap(
+    const EncodableMap& map,
+    const std::function<std::string(const EncodableValue&, const EncodableValue&)>& item_text) {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [key, item] : map) {
+    if (!first) out += ", ";
+    first = false;
+    const auto* name = std::get_if<std::string>(&key);
+    out += name && IsBareKey(*name) ? *name : Readable(key);
+    out += ": " + item_text(key, item);
+  }
+  return out + "}";
 }
 
 }  // namespace torvane_cli

@@ -6,6 +6,7 @@
 #include <flutter/encodable_value.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ std::string PrintableBare(std::string_view text);
 
 // A value in short form. Map keys that are names are written bare.
 std::string Readable(const flutter::EncodableValue& value);
+
+// A map in the same short form, each item written by `item_text` (key, item).
+std::string ReadableMap(const flutter::EncodableMap& map,
+                        const std::function<std::string(const flutter::EncodableValue&,
+                                                        const flutter::EncodableValue&)>& item_text);
 
 }  // namespace torvane_cli
 

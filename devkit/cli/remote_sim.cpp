@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "message_text.h"
+#include "module_path.h"
+#include "simulator_api.h"
 #include "sim_pipe.h"
 #include "sim_pipe_client.h"
 #include "sim_pipe_list.h"
@@ -38,6 +40,23 @@ int List(Output* output, std::string* error) {
   return kRemoteCarriedOut;
 }
 
+// `torvane sim help`: the actions, from the simulator DLL beside the program (its grammar needs
+// no device), so that they can be read before anything runs. False when there is no such DLL.
+bool LocalHelp(Output* output) {
+  SimulatorApi simulator;
+  std::string error;
+  if (!LoadSimulatorApi(BesideProgram(L"cash_changer_sim.dll"), &simulator, &error)) return false;
+  char* text = nullptr;
+  simulator.request("help", &text);
+  if (text == nullptr) return false;
+  const std::string json = text;
+  simulator.free(text);
+  output->Help({"torvane sim ACTION ... [--pid N] [--json]: the actions, the words of a session's "
+                "sim line"},
+               json);
+  return true;
+}
+
 }  // namespace
 
 int RunRemoteSim(const RemoteSim& remote, Output* output, std::string* error) {
@@ -49,11 +68,12 @@ int RunRemoteSim(const RemoteSim& remote, Output* output, std::string* error) {
     nlohmann::json refusal = nlohmann::json::object();
     refusal["sim"] = "";
     refusal["ok"] = false;
-    refusal["error"] = "expected an action after sim (torvane sim help lists them)";
+    refusal["error"] = "expected an action after sim; `torvane sim help` lists the actions";
     answer.json = refusal.dump();
     output->Sim(remote.request, action, answer);
     return kRemoteRefused;
   }
+  if (remote.request == "help" && LocalHelp(output)) return kRemoteCarriedOut;
   const std::wstring name = remote.process_id == 0
                                 ? std::wstring(sim_pipe::kSharedPipeName)
                                 : sim_pipe::PipeNameForProcess(remote.process_id);

@@ -119,29 +119,49 @@ Session::~Session() {
   engine_ = nullptr;
 }
 
-Reply Session::Call(const std::string& method, const flutter::EncodableValue* arguments) {
+std::unique_ptr<std::vector<uint8_t>> Session::Encode(
+    const std::string& method, const flutter::EncodableValue* arguments) const {
   std::unique_ptr<flutter::EncodableValue> owned;
   if (arguments != nullptr) owned = std::make_unique<flutter::EncodableValue>(*arguments);
   flutter::MethodCall<flutter::EncodableValue> call(method, std::move(owned));
-  std::unique_ptr<std::vector<uint8_t>> message = Codec().EncodeMethodCall(call);
+  return Codec().EncodeMethodCall(call);
+}
+
+Reply Session::Call(const std::string& method, const flutter::EncodableValue* arguments) {
+  std::unique_ptr<std::vector<uint8_t>> message = Encode(method, arguments);
   const int64_t id =
       engine_api_.send_message(engine_, kChannel, message->data(), message->size());
   if (id < 0) return Reply();
   // The handler has returned; a reply that the plugin sends later (from its own thread, or after
   // a call queued ahead of this one) comes through the platform thread's loop.
   const ULONGLONG deadline = ::GetTickCount64() + kReplyWait;
+  Reply reply;
   for (;;) {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-    if (engine_api_.get_reply(engine_, id, &bytes, &size)) return DecodeReply(bytes, size);
+    if (TakeReply(id, &reply)) return reply;
     const ULONGLONG now = ::GetTickCount64();
-    if (now >= deadline || engine_api_.get_registrar(engine_) == nullptr) return Reply();
+    if (now >= deadline || registrar_gone()) return Reply();
     if (engine_api_.pump_messages() == 0) {
       ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
                                     MWMO_INPUTAVAILABLE);
     }
   }
 }
+
+int64_t Session::Post(const std::string& method, const flutter::EncodableValue* arguments) {
+  std::unique_ptr<std::vector<uint8_t>> message = Encode(method, arguments);
+  return engine_api_.post_message(engine_, kChannel, message->data(), message->size());
+}
+
+bool Session::TakeReply(int64_t id, Reply* reply) {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (!engine_api_.get_reply(engine_, id, &bytes, &size)) return false;
+  *reply = DecodeReply(bytes, size);
+  engine_api_.release_reply(engine_, id);
+  return true;
+}
+
+bool Session::registrar_gone() const { return engine_api_.get_registrar(engine_) == nullptr; }
 
 SimAnswer Session::Sim(const std::string& request) {
   SimAnswer answer;
@@ -162,8 +182,9 @@ void Session::Pump() {
   }
 }
 
-void Session::WaitForMessages(DWORD milliseconds) {
-  ::MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+void Session::WaitForMessages(DWORD milliseconds, HANDLE wake) {
+  ::MsgWaitForMultipleObjectsEx(wake != nullptr ? 1 : 0, wake != nullptr ? &wake : nullptr,
+                                milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 std::vector<Event> Session::TakeEvents() {

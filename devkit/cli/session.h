@@ -77,20 +77,35 @@ class Session {
   bool has_simulator() const { return simulator_.module != nullptr; }
   DeviceMode device() const { return device_; }
 
+  // Posts the call as Call does and returns at once: the engine's id of the message, or -1 when
+  // nothing was delivered (the registrar is gone). Its reply comes through TakeReply.
+  int64_t Post(const std::string& method, const flutter::EncodableValue* arguments);
+
+  // The reply to the posted message `id`, once it has come (false until then); it is let go.
+  bool TakeReply(int64_t id, Reply* reply);
+
+  // Whether the registrar is gone (no reply can come any more).
+  bool registrar_gone() const;
+
   // Hands `request` (a sim line without "sim") to the simulator. Needs has_simulator().
   SimAnswer Sim(const std::string& request);
 
   // Dispatches the platform thread's waiting messages until none is left.
   void Pump();
 
-  // Waits until a message arrives for the platform thread or `milliseconds` pass.
-  void WaitForMessages(DWORD milliseconds);
+  // Waits until a message arrives for the platform thread, `wake` (when not null) is signalled
+  // or `milliseconds` pass.
+  void WaitForMessages(DWORD milliseconds, HANDLE wake = nullptr);
 
   // The messages the plugin sent since the last call, in the order sent.
   std::vector<Event> TakeEvents();
 
  private:
   Session() = default;
+
+  // The method call as the standard method codec encodes it.
+  std::unique_ptr<std::vector<uint8_t>> Encode(const std::string& method,
+                                               const flutter::EncodableValue* arguments) const;
 
   DeviceMode device_ = DeviceMode::kSimulator;
   EngineApi engine_api_;

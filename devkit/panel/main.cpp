@@ -1,6 +1,7 @@
 // torvane-panel.exe: reads its arguments, opens the panel's window and runs its message loop.
 // The loop hands keys to IsDialogMessage first, so Tab, the arrows and the mnemonics move
-// between the controls as in a dialog.
+// between the controls as in a dialog. Exits with 0 when closed, 130 when a Ctrl-C closed it,
+// 2 for bad arguments or no window.
 #include <windows.h>
 
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "close_on_interrupt.h"
 #include "message_text.h"
 #include "options.h"
 #include "panel_window.h"
@@ -33,6 +35,7 @@ std::vector<std::wstring> Arguments() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  torvane_panel::InstallCloseOnInterrupt();
   const torvane_panel::ParsedOptions parsed = torvane_panel::ParseOptions(Arguments());
   if (!parsed.ok) {
     Tell(L"torvane-panel: " + parsed.error);
@@ -52,11 +55,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     Tell(L"torvane-panel: cannot make the window");
     return 2;
   }
+  torvane_panel::CloseOnInterrupt(window);
   MSG message;
   while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (::IsDialogMessageW(window, &message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  return 0;
+  return torvane_panel::InterruptRequested() ? torvane_panel::kInterruptedStatus : 0;
 }

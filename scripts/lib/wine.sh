@@ -142,6 +142,9 @@ wine_start() {
   mkdir -p "$WINE_RUNS_DIR"
   local log="$build_dir/wine.log"
   (
+    # A Ctrl-C does not cut the start short (a prefix half made, an X server left unrecorded): the
+    # caller looks at its own interrupt once this is done (scripts/lib/run.sh).
+    trap '' INT
     flock 9
     _wine_prune_runs
     if ! _wine_recorded_alive "$WINE_RUNS_DIR/server" &&
@@ -189,6 +192,7 @@ _wine_stop_display() { _wine_stop_recorded "$WINE_RUNS_DIR/display"; }
 wine_stop() {
   [ -n "${WINE_RUN_FILE:-}" ] || return 0
   (
+    trap '' INT
     flock 9
     rm -f "$WINE_RUN_FILE"
     _wine_prune_runs

@@ -10,7 +10,7 @@ set -uo pipefail
 source "$(dirname "$0")/runs_support.sh"
 trap 'rm -rf "$work"' EXIT
 
-check='{"call":"checkChangerStatus","args":null,"reply":{"success":-1}}'
+check() { echo "{\"call\":\"checkChangerStatus\",\"args\":null,\"id\":$1,\"reply\":{\"success\":-1}}"; }
 printf 'checkChangerStatus\nwait 2500\ncheckChangerStatus\ncheckChangerStatus\n' >"$work/long.txt"
 printf 'checkChangerStatus\n' >"$work/short.txt"
 
@@ -39,13 +39,13 @@ fi
 "$root/scripts/torvane" --json --no-device "$work/short.txt" >"$work/short.out" 2>"$work/short.err"
 short_status=$?
 [ $short_status -eq 0 ] || fail "the short run exited with $short_status: $(tail -5 "$work/short.err")"
-[ "$(cat "$work/short.out")" = "$check" ] || fail "the short run wrote: $(cat "$work/short.out")"
+[ "$(cat "$work/short.out")" = "$(check 1)" ] || fail "the short run wrote: $(cat "$work/short.out")"
 kill -0 "$long" 2>/dev/null || fail "the long run ended before the short one"
 
 wait "$long"
 long_status=$?
 [ $long_status -eq 0 ] || fail "the long run exited with $long_status: $(tail -5 "$work/long.err")"
-expected=$(printf '%s\n%s\n%s' "$check" "$check" "$check")
+expected=$(printf '%s\n%s\n%s' "$(check 1)" "$(check 2)" "$(check 3)")
 [ "$(cat "$work/long.out")" = "$expected" ] || fail "the long run wrote: $(cat "$work/long.out")"
 
 [ ! -e "$runs/run-999999999" ] || fail "the entry of a run that died was kept"

@@ -15,8 +15,12 @@ using torvane_cli_test::RunOptions;
 using torvane_cli_test::RunResult;
 using torvane_cli_test::RunTorvane;
 
-const char kCheck[] =
-    R"({"call":"checkChangerStatus","args":null,"reply":{"success":-1}})";
+using torvane_cli_test::NumberedCall;
+
+// The line of the session's `id`th call, a checkChangerStatus without a device.
+std::string Check(size_t id) {
+  return NumberedCall(R"({"call":"checkChangerStatus","args":null,"reply":{"success":-1}})", id);
+}
 
 // The error line for line `number`; fails the test when `line` is not one or lacks `part`.
 void ExpectError(const std::string& line, size_t number, const std::string& part) {
@@ -42,14 +46,14 @@ TEST(BadLines, EachIsReportedWithItsNumberAndTheSessionGoesOn) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exit_code, 1u);
   ASSERT_EQ(run.out_lines.size(), 8u) << run.out;
-  EXPECT_EQ(run.out_lines[0], kCheck);
+  EXPECT_EQ(run.out_lines[0], Check(1));
   ExpectError(run.out_lines[1], 4, "expected a method name");
-  EXPECT_EQ(run.out_lines[2], kCheck);
+  EXPECT_EQ(run.out_lines[2], Check(2));
   ExpectError(run.out_lines[3], 6, "arguments of dispenseChange; at column 29");
   ExpectError(run.out_lines[4], 7, "expected `wait MS` or `wait EVENT [MS]`");
   ExpectError(run.out_lines[5], 8, "no simulator (it runs with --no-device)");
   ExpectError(run.out_lines[6], 9, "expected nothing after `help`");
-  EXPECT_EQ(run.out_lines[7], kCheck);
+  EXPECT_EQ(run.out_lines[7], Check(3));
 }
 
 TEST(BadLines, ReadableErrorsNameTheLine) {
@@ -64,14 +68,14 @@ TEST(BadLines, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
   RunResult run = RunTorvane({L"--json", L"--no-device"},
                              "\xef\xbb\xbf" "checkChangerStatus\n");
   EXPECT_EQ(run.exit_code, 0u) << run.out;
-  EXPECT_EQ(run.out_lines, std::vector<std::string>({kCheck}));
+  EXPECT_EQ(run.out_lines, std::vector<std::string>({Check(1)}));
 }
 
 TEST(BadLines, CrLfLineEndsAndALastLineWithoutOneAreLines) {
   RunResult run = RunTorvane({L"--json", L"--no-device"},
                              "checkChangerStatus\r\n\r\nwait 1\r\ncheckChangerStatus");
   EXPECT_EQ(run.exit_code, 0u) << run.out;
-  EXPECT_EQ(run.out_lines, std::vector<std::string>({kCheck, kCheck}));
+  EXPECT_EQ(run.out_lines, std::vector<std::string>({Check(1), Check(2)}));
 }
 
 // Junk: each junk line is one error line, and the good line after it is still answered.
@@ -113,8 +117,8 @@ TEST(Junk, NothingCrashesAndEveryLineIsAnswered) {
       // Every junk line is the odd one: 1, 3, 5...
       EXPECT_EQ(lines[i]["line"].get<size_t>() % 2, 1u) << lines[i].dump();
     } else {
-      EXPECT_EQ(run.out_lines[i], kCheck);
       ++checks;
+      EXPECT_EQ(run.out_lines[i], Check(checks));
     }
   }
   EXPECT_EQ(errors, junk.size() - 2);
@@ -136,7 +140,7 @@ TEST(Junk, AVeryLongLineIsAnErrorAndTheRestOfItIsSkipped) {
   EXPECT_EQ(run.exit_code, 1u);
   ASSERT_EQ(run.out_lines.size(), 2u) << run.out.substr(0, 400);
   ExpectError(run.out_lines[0], 1, "longer than 1048576 bytes");
-  EXPECT_EQ(run.out_lines[1], kCheck);
+  EXPECT_EQ(run.out_lines[1], Check(1));
 }
 
 TEST(Junk, ALongLineWithinTheLimitIsCarriedOut) {
@@ -146,7 +150,7 @@ TEST(Junk, ALongLineWithinTheLimitIsCarriedOut) {
   EXPECT_EQ(run.exit_code, 0u);
   ASSERT_EQ(run.out_lines.size(), 1u);
   EXPECT_EQ(run.out_lines[0], R"({"call":"noSuchMethod","args":{"s":")" + text +
-                                  R"("},"reply":{"notImplemented":true}})");
+                                  R"("},"id":1,"reply":{"notImplemented":true}})");
 }
 
 TEST(Headings, AreShownToAPersonAndLeftOutOfJson) {
@@ -159,7 +163,7 @@ TEST(Headings, AreShownToAPersonAndLeftOutOfJson) {
                                       "\xe2\x94\x80\xe2\x94\x80 Closing \"now\"",
                                       "checkChangerStatus                \xe2\x86\x92 -1"}));
   RunResult json_run = RunTorvane({L"--json", L"--no-device"}, script);
-  EXPECT_EQ(json_run.out_lines, std::vector<std::string>({kCheck, kCheck}));
+  EXPECT_EQ(json_run.out_lines, std::vector<std::string>({Check(1), Check(2)}));
 }
 
 TEST(Wait, PumpsForTheTimeAndPrintsNothing) {
@@ -168,13 +172,24 @@ TEST(Wait, PumpsForTheTimeAndPrintsNothing) {
   EXPECT_TRUE(run.out_lines.empty()) << run.out;
 }
 
+// A name that no event has is an error at once, not after the wait's time.
+TEST(Wait, ForAnUnknownEventIsAnErrorOfTheLine) {
+  RunResult run = RunTorvane({L"--json", L"--no-device"},
+                             "wait DataEvnt 3600000\ncheckChangerStatus\n");
+  EXPECT_EQ(run.exit_code, 1u);
+  ASSERT_EQ(run.out_lines.size(), 2u) << run.out;
+  EXPECT_EQ(run.out_lines[0],
+            R"({"line":1,"error":"unknown event \"DataEvnt\": expected DataEvent, DirectIOEvent or StatusUpdateEvent"})");
+  EXPECT_EQ(run.out_lines[1], Check(1));
+}
+
 TEST(Wait, ForAnEventThatNeverComesTimesOut) {
   RunResult run = RunTorvane({L"--json", L"--no-device"},
                              "wait DataEvent 200\ncheckChangerStatus\nwait StatusUpdateEvent 0\n");
   EXPECT_EQ(run.exit_code, 1u);
   ASSERT_EQ(run.out_lines.size(), 3u) << run.out;
   ExpectError(run.out_lines[0], 1, "no DataEvent arrived within 200 ms");
-  EXPECT_EQ(run.out_lines[1], kCheck);
+  EXPECT_EQ(run.out_lines[1], Check(1));
   ExpectError(run.out_lines[2], 3, "no StatusUpdateEvent arrived within 0 ms");
 }
 
@@ -184,14 +199,14 @@ TEST(Input, StandardInputIsReadWithoutAPrompt) {
   RunResult run = RunTorvane({L"--json", L"--no-device"}, "checkChangerStatus\nwait 10\n"
                              "checkChangerStatus\n", options);
   EXPECT_EQ(run.exit_code, 0u) << run.err;
-  EXPECT_EQ(run.out_lines, std::vector<std::string>({kCheck, kCheck}));
+  EXPECT_EQ(run.out_lines, std::vector<std::string>({Check(1), Check(2)}));
 }
 
 TEST(Input, QuitEndsTheSession) {
   RunResult run = RunTorvane({L"--json", L"--no-device"},
                              "checkChangerStatus\nquit\nno such line\ncheckChangerStatus\n");
   EXPECT_EQ(run.exit_code, 0u) << run.out;
-  EXPECT_EQ(run.out_lines, std::vector<std::string>({kCheck}));
+  EXPECT_EQ(run.out_lines, std::vector<std::string>({Check(1)}));
 }
 
 TEST(Help, ListsEveryKindOfLine) {

@@ -67,7 +67,10 @@ TEST(NoDevice, EveryMethodGivesItsNotInitializedReply) {
   ASSERT_EQ(lines.size(), EveryMethod().size()) << run.out;
   for (size_t i = 0; i < lines.size(); ++i) {
     const MethodReply& method = EveryMethod()[i];
-    EXPECT_EQ(lines[i], json({{"call", method.method}, {"args", nullptr}, {"reply", method.reply}}))
+    EXPECT_EQ(lines[i], json({{"call", method.method},
+                              {"args", nullptr},
+                              {"id", i + 1},
+                              {"reply", method.reply}}))
         << method.method;
   }
 }
@@ -110,7 +113,8 @@ TEST(JsonCalls, EachLineGivesItsExactJsonLine) {
   EXPECT_EQ(run.exit_code, 0u) << run.err;
   ASSERT_EQ(run.out_lines.size(), cases.size()) << run.out;
   for (size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(run.out_lines[i], cases[i].expected) << cases[i].name;
+    EXPECT_EQ(run.out_lines[i], torvane_cli_test::NumberedCall(cases[i].expected, i + 1))
+        << cases[i].name;
   }
 }
 

@@ -56,7 +56,7 @@ std::vector<SimCase> SimCases() {
        "sim insert 1000:1                 \xe2\x86\x92 refused: ", ""},
       {"an unknown action", {L"fly", L"--json", L"--pid", kOwn}, 1, kUnknownFly, ""},
       {"no action", {L"--pid", kOwn, L"--json"}, 1,
-       R"x({"sim":"","ok":false,"error":"expected an action after sim (torvane sim help lists them)"})x",
+       R"x({"sim":"","ok":false,"error":"expected an action after sim; `torvane sim help` lists the actions"})x",
        ""},
       {"a line over the pipe's limit", {L"--pid", kOwn, L"--json", std::wstring(9000, L'x')}, 1,
        R"({"sim":")" + std::string(32, 'x') +
@@ -70,6 +70,8 @@ std::vector<SimCase> SimCases() {
       {"--pid without its value", {L"state", L"--pid"}, 2, "", "--pid needs a process id"},
       {"an option of sessions", {L"state", L"--no-device"}, 2, "", "unknown option --no-device"},
       {"list with --pid", {L"list", L"--pid", kOwn}, 2, "", "it takes no --pid"},
+      {"words after list", {L"list", L"everything"}, 2, "",
+       "torvane sim list takes no words after list; got everything"},
   };
 }
 
@@ -156,6 +158,28 @@ TEST(RemoteSim, ListShowsThisProcessWithItsState) {
     EXPECT_NE(line.find("device jammed"), std::string::npos) << line;
   }
   EXPECT_EQ(found, 1u) << text.out;
+}
+
+// The actions are listed with no simulator running anywhere: from the simulator DLL beside the
+// program, in both forms.
+TEST(RemoteSim, HelpListsTheActionsWithoutASimulatorRunning) {
+  torvane_cli_test::ScratchFolder folder;
+  folder.CopyFromBin(L"torvane.exe");
+  folder.CopyFromBin(L"cash_changer_sim.dll");
+  RunOptions options;
+  options.no_script = true;
+  options.program = folder.path() + L"\\torvane.exe";
+  const RunResult text = RunTorvane({L"sim", L"help"}, "", options);
+  EXPECT_EQ(text.exit_code, 0u) << text.out << text.err;
+  for (const char* action : {"  sim insert", "  sim state", "  sim jam"}) {
+    EXPECT_NE(text.out.find(action), std::string::npos) << action << "\n" << text.out;
+  }
+  const RunResult as_json = RunTorvane({L"sim", L"help", L"--json"}, "", options);
+  EXPECT_EQ(as_json.exit_code, 0u) << as_json.err;
+  ASSERT_EQ(as_json.out_lines.size(), 1u) << as_json.out;
+  const json line = json::parse(as_json.out_lines[0], nullptr, false);
+  EXPECT_TRUE(line["help"].is_array()) << as_json.out;
+  EXPECT_EQ(line["sim"]["sim"], "help") << as_json.out;
 }
 
 TEST(RemoteSim, WithoutAnySimulatorOfThisProcessItsPidIsNotServed) {

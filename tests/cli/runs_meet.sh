@@ -60,7 +60,7 @@ a=
 events=$(grep -c '^{"event":"DataEvent"' "$work/a.out")
 amounts=$(sed -n 's/^{"event":"DataEvent","args":\([0-9]*\)}$/\1/p' "$work/a.out" | tr '\n' ' ')
 [ "$amounts" = "1000 2000 2500 " ] || fail "run A's DataEvents: $amounts ($events lines): $(cat "$work/a.out")"
-grep -q '^{"call":"depositAmount","args":null,"reply":{"success":2500}}$' "$work/a.out" ||
+grep -q '^{"call":"depositAmount","args":null,"id":3,"reply":{"success":2500}}$' "$work/a.out" ||
   fail "run A's deposit amount: $(cat "$work/a.out")"
 
 "$root/scripts/torvane" sim state --pid "$pid" >"$work/gone.out" 2>"$work/gone.err"

@@ -4,6 +4,8 @@
 // actions, COM errors with their message and details, 64-bit arguments, and the examples.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ const char kTillSession[] =
     "closeCashChanger\n";
 
 const std::vector<std::string>& TillSessionLines() {
-  static const std::vector<std::string> lines = {
+  static const std::vector<std::string> lines = torvane_cli_test::NumberedCalls({
       R"({"call":"openCashChanger","args":null,"reply":{"success":{"code":0,"message":"success","value":0}}})",
       R"({"call":"getCashBalance","args":null,"reply":{"success":{"code":0,"message":"success","value":"1:50,5:40,10:50,50:30,100:50,500:20,1000:30,2000:5,5000:5,10000:3"}}})",
       R"({"call":"startDeposit","args":null,"reply":{"success":{"code":0,"message":"success","value":0}}})",
@@ -46,7 +48,7 @@ const std::vector<std::string>& TillSessionLines() {
       R"({"sim":"take","ok":true,"taken":"1:0,5:0,10:3,50:0,100:1,500:1;1000:0,2000:0,5000:0,10000:0"})",
       R"({"call":"getCashBalance","args":null,"reply":{"success":{"code":0,"message":"success","value":"1:50,5:40,10:47,50:30,100:49,500:19,1000:30,2000:6,5000:5,10000:3"}}})",
       R"({"call":"closeCashChanger","args":null,"reply":{"success":0}})",
-  };
+  });
   return lines;
 }
 
@@ -89,7 +91,7 @@ TEST(TillSession, StatusEventsOfAJamFromEitherThread) {
     // Jammed, the device refuses to pay out.
     ASSERT_GE(run.out_lines.size(), 4u);
     EXPECT_EQ(run.out_lines[3],
-              R"({"call":"dispenseChange","args":{"dispense":630},"reply":{"success":{"code":111,"message":"failured","value":630}}})");
+              R"({"call":"dispenseChange","args":{"dispense":630},"id":2,"reply":{"success":{"code":111,"message":"failured","value":630}}})");
   }
 }
 
@@ -191,16 +193,16 @@ TEST(Replies, A64BitArgumentReachesThePluginAsOne) {
   EXPECT_EQ(run.exit_code, 0u) << run.out;
   ASSERT_EQ(run.out_lines.size(), 5u) << run.out;
   EXPECT_EQ(run.out_lines[3],
-            R"({"call":"endDeposit","args":{"end_deposit":4294967296},"reply":{"success":-1}})");
+            R"({"call":"endDeposit","args":{"end_deposit":4294967296},"id":4,"reply":{"success":-1}})");
   EXPECT_EQ(run.out_lines[4],
-            R"({"call":"endDeposit","args":{"end_deposit":2},"reply":{"success":0}})");
+            R"({"call":"endDeposit","args":{"end_deposit":2},"id":5,"reply":{"success":0}})");
 }
 
 TEST(NoDevice, RefusesCreationThoughTheSimulatorIsAtHand) {
   RunResult run = RunTorvane({L"--json", L"--no-device"}, "openCashChanger\n");
   EXPECT_EQ(run.exit_code, 0u);
   EXPECT_EQ(run.out_lines, std::vector<std::string>({
-      R"({"call":"openCashChanger","args":null,"reply":{"error":{"code":"Cash Changer not initialized","message":null,"details":null}}})"}));
+      R"({"call":"openCashChanger","args":null,"id":1,"reply":{"error":{"code":"Cash Changer not initialized","message":null,"details":null}}})"}));
 }
 
 class ExampleTest : public testing::TestWithParam<const wchar_t*> {};
@@ -221,5 +223,131 @@ TEST_P(ExampleTest, RunsWithEveryLineUnderstood) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
                          testing::Values(L"till_session.txt", L"till_failures.txt"));
+
+}  // namespace
+
+namespace {
+
+// A send line posts its call and prints at once that it went; its reply comes as a line of its
+// own, numbered as the calls are (plain and sent calls share the numbers).
+TEST(SendLines, TheReplyComesAsItsOwnNumberedLine) {
+  RunResult run = RunTorvane({L"--json"},
+                             "openCashChanger\n"
+                             "send dispenseChange {\"dispense\": 630}\n"
+                             "send fixDeposit\n"
+                             "checkChangerStatus\n"
+                             "closeCashChanger\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
+  EXPECT_EQ(run.out_lines, std::vector<std::string>({
+      R"({"call":"openCashChanger","args":null,"id":1,"reply":{"success":{"code":0,"message":"success","value":0}}})",
+      R"({"call":"dispenseChange","args":{"dispense":630},"id":2,"sent":true})",
+      R"({"call":"dispenseChange","args":{"dispense":630},"id":2,"reply":{"success":{"code":0,"message":"success","value":630}}})",
+      R"({"call":"fixDeposit","args":null,"id":3,"sent":true})",
+      R"({"call":"fixDeposit","args":null,"id":3,"reply":{"success":106}})",
+      R"({"call":"checkChangerStatus","args":null,"id":4,"reply":{"success":0}})",
+      R"({"call":"closeCashChanger","args":null,"id":5,"reply":{"success":0}})",
+  })) << run.out;
+}
+
+// The end of the input waits for the replies still in flight: a sent call on the last line is
+// answered before the session ends.
+TEST(SendLines, TheEndWaitsForTheReplies) {
+  RunResult run = RunTorvane({}, "openCashChanger\nsim delay DispenseChange 300\n"
+                                 "send dispenseChange {\"dispense\": 630}\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
+  ASSERT_EQ(run.out_lines.size(), 4u) << run.out;
+  EXPECT_EQ(run.out_lines[2], "dispenseChange {dispense: 630}    \xe2\x86\x92 sent #2");
+  EXPECT_EQ(run.out_lines[3],
+            "#2 dispenseChange                 \xe2\x86\x92 {code: 0, message: \"success\", value: 630}");
+}
+
+// The readable form names the known result codes, as integer replies of the methods that answer
+// one and as a status map's code; an amount is never taken for a code; JSON keeps the numbers.
+TEST(ReplyCodes, KnownCodesAreNamedInTheReadableForm) {
+  const char script[] =
+      "fixDeposit\n"
+      "openCashChanger\n"
+      "fixDeposit\n"
+      "sim stock 1:0,5:0,10:0,50:0,100:0,500:0\n"
+      "dispenseChange {\"dispense\": 630}\n"
+      "startDeposit\n"
+      "sim insert 1000:1\n"
+      "wait DataEvent\n"
+      "depositAmount\n"
+      "closeCashChanger\n";
+  RunResult run = RunTorvane({}, script);
+  EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
+  const std::vector<std::string> expected = {
+      "fixDeposit                        \xe2\x86\x92 101 (closed)",
+      "openCashChanger                   \xe2\x86\x92 {code: 0, message: \"success\", value: 0}",
+      "fixDeposit                        \xe2\x86\x92 106 (illegal)",
+      "sim stock 1:0,5:0,10:0,50:0,100:0,500:0 \xe2\x86\x92 ok",
+      "  \xe2\x86\x90 StatusUpdateEvent 11",
+      "dispenseChange {dispense: 630}    \xe2\x86\x92 {code: 201 (over-dispense), message: "
+      "\"failured\", value: 630}",
+      "startDeposit                      \xe2\x86\x92 {code: 0, message: \"success\", value: 0}",
+      "sim insert 1000:1                 \xe2\x86\x92 ok",
+      "  \xe2\x86\x90 DataEvent 1000",
+      "wait DataEvent (up to 10000 ms)",
+      "depositAmount                     \xe2\x86\x92 1000",
+      "closeCashChanger                  \xe2\x86\x92 0",
+  };
+  EXPECT_EQ(run.out_lines, expected) << run.out;
+  RunResult json_run = RunTorvane({L"--json"}, script);
+  ASSERT_GE(json_run.out_lines.size(), 6u) << json_run.out;
+  EXPECT_EQ(json_run.out_lines[0], R"({"call":"fixDeposit","args":null,"id":1,"reply":{"success":101}})");
+  EXPECT_EQ(json_run.out_lines[5],
+            R"({"call":"dispenseChange","args":{"dispense":630},"id":4,"reply":{"success":{"code":201,"message":"failured","value":630}}})");
+}
+
+// Events that arrive during a wait are printed under it, not under the line before it.
+TEST(WaitLines, EventsArrivingDuringAWaitAreShownUnderIt) {
+  RunResult run = RunTorvane({}, "openCashChanger\nstartDeposit\nwait 100\nsim jam\n"
+                                 "wait StatusUpdateEvent 5000\n");
+  EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
+  ASSERT_EQ(run.out_lines.size(), 6u) << run.out;
+  EXPECT_EQ(run.out_lines[2], "wait 100 ms");
+  EXPECT_EQ(run.out_lines[3], "sim jam                           \xe2\x86\x92 ok");
+  EXPECT_EQ(run.out_lines[4], "  \xe2\x86\x90 StatusUpdateEvent 31");
+  EXPECT_EQ(run.out_lines[5], "wait StatusUpdateEvent (up to 5000 ms)");
+}
+
+// --version prints the version of the plugin's pubspec.yaml.
+TEST(Version, IsThePubspecsVersion) {
+  std::ifstream pubspec((std::wstring(TORVANE_SOURCE_DIR) + L"/pubspec.yaml").c_str());
+  std::string line;
+  std::string version;
+  while (std::getline(pubspec, line)) {
+    if (line.rfind("version:", 0) == 0) version = line.substr(line.find_first_not_of(" ", 8));
+  }
+  ASSERT_FALSE(version.empty());
+  RunOptions options;
+  options.no_script = true;
+  RunResult run = RunTorvane({L"--version"}, "", options);
+  EXPECT_EQ(run.exit_code, 0u);
+  EXPECT_EQ(run.out, "torvane " + version + "\n");
+}
+
+// --trace FILE takes both of the plugin's streams, UTF-8 as it writes them; the session's output
+// is what it is without it.
+TEST(TraceFile, TakesBothOfThePluginsStreams) {
+  torvane_cli_test::ScratchFolder folder;
+  const std::wstring trace = folder.File(L"trace.txt");
+  const char script[] = "openCashChanger\ncloseCashChanger\n";
+  RunResult traced = RunTorvane({L"--json", L"--trace", trace}, script);
+  RunResult plain = RunTorvane({L"--json"}, script);
+  EXPECT_EQ(traced.exit_code, 0u) << traced.err;
+  EXPECT_EQ(traced.out, plain.out);
+  std::ifstream file(trace.c_str(), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // "TorvanePlugin construct" is a line of standard error, "Command: 18" one of standard output;
+  // the claim's line is Chinese.
+  for (const char* part : {"TorvanePlugin construct\n", "Command: 18\n",
+                           "method_call.method_name() = closeCashChanger\n"}) {
+    EXPECT_NE(written.find(part), std::string::npos) << part;
+    EXPECT_EQ(traced.err.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(written.find("\xe3\x80\x82"), std::string::npos) << "no UTF-8 text in the trace";
+}
 
 }  // namespace

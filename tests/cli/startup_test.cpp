@@ -48,8 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "cannot load the engine"},
         FolderCase{"NoPlugin", {L"flutter_windows.dll"}, {L"--no-device"},
                    "cannot load the plugin"},
+        // --installed finds out that no control can be created before it loads the plugin.
         FolderCase{"NoPluginInstalled", {L"flutter_windows.dll"}, {L"--installed"},
-                   "cannot load the plugin"},
+                   "no cash changer control could be created"},
         FolderCase{"NoSimulator", {L"flutter_windows.dll", L"torvane_plugin.dll"}, {},
                    "cannot load the simulator"},
         FolderCase{"NoRefusingClass", {L"flutter_windows.dll", L"torvane_plugin.dll"},
@@ -80,11 +81,30 @@ TEST(MissingDll, WithEverythingBesideItTheCopyRuns) {
   }
   RunOptions options;
   options.program = folder.path() + L"\\torvane.exe";
-  RunResult run = RunTorvane({L"--json", L"--installed"}, "checkChangerStatus\n", options);
+  RunResult run = RunTorvane({L"--json", L"--no-device"}, "checkChangerStatus\n", options);
   EXPECT_EQ(run.exit_code, 0u) << run.err;
-  // Under Wine no control is installed: the installed control is none.
   EXPECT_EQ(run.out_lines, std::vector<std::string>({
-                               R"({"call":"checkChangerStatus","args":null,"reply":{"success":-1}})"}));
+                               R"({"call":"checkChangerStatus","args":null,"id":1,"reply":{"success":-1}})"}));
+}
+
+// Under Wine no control is installed: --installed finds none and says which step failed before
+// the plugin is loaded, instead of answering "not initialized" to every line.
+TEST(Installed, WithoutAControlTheSessionDoesNotStart) {
+  for (const char* script : {"openCashChanger\n", "openCashChanger\nwait DataEvent 60000\n"}) {
+    RunResult run = RunTorvane({L"--json", L"--installed"}, script);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_code, 2u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("torvane: no cash changer control could be created: CoCreateInstance "
+                           "failed: 0x"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("(see \"Troubleshooting at the till\" in the README)"),
+              std::string::npos)
+        << run.err;
+    // The plugin was never loaded: none of its trace lines.
+    EXPECT_EQ(run.err.find("TorvanePlugin construct"), std::string::npos) << run.err;
+  }
 }
 
 struct UsageCase {
@@ -122,7 +142,7 @@ TEST(Usage, HelpShowsTheUsageAndExitsWithZero) {
   RunResult run = RunTorvane({L"--help"}, "", options);
   EXPECT_EQ(run.exit_code, 0u);
   EXPECT_EQ(run.out.rfind("Usage: torvane [--json] [--no-device | --installed] [--worker-events] "
-                          "[SCRIPT]",
+                          "[--trace FILE]",
                           0),
             0u)
       << run.out;

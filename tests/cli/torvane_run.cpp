@@ -84,6 +84,20 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+std::string NumberedCall(const std::string& line, size_t id) {
+  const size_t reply = line.find(",\"reply\":");
+  if (line.rfind("{\"call\":", 0) != 0 || reply == std::string::npos) return line;
+  return line.substr(0, reply) + ",\"id\":" + std::to_string(id) + line.substr(reply);
+}
+
+std::vector<std::string> NumberedCalls(std::vector<std::string> lines, size_t first) {
+  size_t id = first;
+  for (std::string& line : lines) {
+    if (line.rfind("{\"call\":", 0) == 0) line = NumberedCall(line, id++);
+  }
+  return lines;
+}
+
 RunResult RunTorvane(const std::vector<std::wstring>& arguments, const std::string& script,
                      const RunOptions& options) {
   RunResult result;

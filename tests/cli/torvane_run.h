@@ -64,6 +64,13 @@ RunResult RunTorvane(const std::vector<std::wstring>& arguments, const std::stri
 // The lines of `text` without their "\n" (and without a last empty line).
 std::vector<std::string> SplitLines(const std::string& text);
 
+// `lines` (JSON lines as the session prints them, written without their "id") with each call
+// line numbered as the session numbers its calls, from `first`: `"id":N` put before its "reply".
+std::vector<std::string> NumberedCalls(std::vector<std::string> lines, size_t first = 1);
+
+// One call line numbered `id`.
+std::string NumberedCall(const std::string& line, size_t id);
+
 }  // namespace torvane_cli_test
 
 #endif  // TORVANE_TESTS_CLI_TORVANE_RUN_H_

@@ -348,17 +348,22 @@ TEST_F(PanelTest, ScreenshotOfADepositInProgress) {
   ASSERT_TRUE(panel.Settle());
   ::RedrawWindow(panel.window(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  // build/panel.png (build/panel-932.png under code page 932), from build/bin.
+  // build/panel.png (build/panel-932.png under code page 932), from build/bin: taken into a file
+  // of this process's own and put in place whole, so that two test runs at once in one checkout
+  // never read each other's half-written picture.
   const std::wstring path = japanese ? L"..\\panel-932.png" : L"..\\panel.png";
+  const std::wstring own = path + L"." + std::to_wstring(::GetCurrentProcessId()) + L".png";
   std::string error;
-  ASSERT_TRUE(SaveScreenshot(panel.window(), path, &error)) << error;
+  ASSERT_TRUE(SaveScreenshot(panel.window(), own, &error)) << error;
   RECT rect = {};
   ::GetWindowRect(panel.window(), &rect);
   int width = 0;
   int height = 0;
-  ASSERT_TRUE(PngSize(path, &width, &height));
+  ASSERT_TRUE(PngSize(own, &width, &height));
   EXPECT_EQ(width, rect.right - rect.left);
   EXPECT_EQ(height, rect.bottom - rect.top);
+  EXPECT_TRUE(::MoveFileExW(own.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
+      << ::GetLastError();
 }
 
 TEST(PanelWithoutSimulator, SaysThatNoneAnswersAndRefusesNothingSilently) {

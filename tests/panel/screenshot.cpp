@@ -51,7 +51,8 @@ bool SaveScreenshot(HWND window, const std::wstring& path, std::string* error) {
                            std::to_string(rect.bottom - rect.top) + "+" +
                            std::to_string(rect.left) + "+" + std::to_string(rect.top);
   std::string command =
-      "start.exe /wait /unix /usr/bin/import -window root -crop " + crop + " +repage " + target;
+      "start.exe /wait /unix /usr/bin/import -window root -crop " + crop + " +repage \"" + target +
+      "\"";
   std::wstring wide(command.begin(), command.end());
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
