@@ -12,6 +12,10 @@
 namespace torvane_cli {
 namespace {
 
+// {CCB90032-B81E-11D2-AB74-0040054C3719}: the cash changer control's class.
+constexpr CLSID kCashChangerClsid = {
+    0xccb90032, 0xb81e, 0x11d2, {0xab, 0x74, 0x00, 0x40, 0x05, 0x4c, 0x37, 0x19}};
+
 // {CCB95031-B81E-11D2-AB74-0040054C3719}: the control's dual interface.
 constexpr IID kCashChangerDualInterface = {
     0xccb95031, 0xb81e, 0x11d2, {0xab, 0x74, 0x00, 0x40, 0x05, 0x4c, 0x37, 0x19}};

@@ -76,7 +76,8 @@ TEST(MissingDll, AnEngineWithoutTheDriverApiIsRefused) {
 
 TEST(MissingDll, WithEverythingBesideItTheCopyRuns) {
   ScratchFolder folder;
-  for (const wchar_t* file : {L"torvane.exe", L"flutter_windows.dll", L"torvane_plugin.dll"}) {
+  for (const wchar_t* file : {L"torvane.exe", L"flutter_windows.dll", L"torvane_plugin.dll",
+                              L"torvane_no_device.dll"}) {
     folder.CopyFromBin(file);
   }
   RunOptions options;
