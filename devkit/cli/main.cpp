@@ -144,6 +144,11 @@ int Run() {
     Complain(error);
     return kCouldNotStart;
   }
+  // Not a line of the session: no output, no number.
+  if (options.device_thread && !session->UseDeviceThread(&error)) {
+    Complain(error);
+    return kCouldNotStart;
+  }
   if (interactive) sink.Line("torvane: one line at a time; `help` lists them, `quit` ends.");
 
   torvane_cli::Runner runner(session.get(), output.get(), torvane_cli::InterruptEvent());

@@ -94,6 +94,8 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
         options.json = true;
       } else if (argument == L"--worker-events") {
         options.worker_events = true;
+      } else if (argument == L"--device-thread") {
+        options.device_thread = true;
       } else if (argument == L"--help" || argument == L"-h") {
         options.help = true;
       } else if (argument == L"--version") {
@@ -147,8 +149,8 @@ ParsedOptions ParseOptions(const std::vector<std::wstring>& arguments) {
 }
 
 const char* UsageText() {
-  return "Usage: torvane [--json] [--no-device | --installed] [--worker-events] [--trace FILE]\n"
-         "               [SCRIPT]\n"
+  return "Usage: torvane [--json] [--no-device | --installed] [--worker-events] [--device-thread]\n"
+         "               [--trace FILE] [SCRIPT]\n"
          "       torvane sim ACTION ... [--pid N] [--json]\n"
          "       torvane sim list [--json]  |  torvane sim help  |  torvane --version\n"
          "\n"
@@ -161,6 +163,7 @@ const char* UsageText() {
          "  --no-device      no cash changer: creating the control is refused\n"
          "  --installed      the control the registry holds (on a till: the vendor's own)\n"
          "  --worker-events  the simulator fires its events from a worker thread\n"
+         "  --device-thread  the control lives on the plugin's own thread (\"useDeviceThread\")\n"
          "  --trace FILE     the plugin's trace lines, from both of its streams, to FILE (UTF-8)\n"
          "  --version        the version, from the plugin's pubspec.yaml\n"
          "  --help           this text\n"

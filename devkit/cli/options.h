@@ -1,5 +1,5 @@
 // The command line of torvane.exe: `torvane [--json] [--no-device | --installed]
-// [--worker-events] [--trace FILE] [SCRIPT]` for a session, `torvane --version`, `torvane sim ACTION ... [--pid N] [--json]` and
+// [--worker-events] [--device-thread] [--trace FILE] [SCRIPT]` for a session, `torvane --version`, `torvane sim ACTION ... [--pid N] [--json]` and
 // `torvane sim list [--json]` for a simulator that runs elsewhere, and its usage text.
 #ifndef DEVKIT_CLI_OPTIONS_H_
 #define DEVKIT_CLI_OPTIONS_H_
@@ -32,6 +32,8 @@ struct Options {
   RemoteSim remote;
   DeviceMode device = DeviceMode::kSimulator;
   bool worker_events = false;
+  // --device-thread: the plugin is asked for its device thread before the session's first line.
+  bool device_thread = false;
   bool help = false;
   bool version = false;
   // --trace FILE: the plugin's trace lines (both of its streams) go to this file; empty: to

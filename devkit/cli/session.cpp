@@ -163,6 +163,31 @@ bool Session::TakeReply(int64_t id, Reply* reply) {
 
 bool Session::registrar_gone() const { return engine_api_.get_registrar(engine_) == nullptr; }
 
+bool Session::UseDeviceThread(std::string* error) {
+  flutter::EncodableMap arguments;
+  arguments[flutter::EncodableValue("enabled")] = flutter::EncodableValue(true);
+  const flutter::EncodableValue value(arguments);
+  const Reply reply = Call("useDeviceThread", &value);
+  if (reply.kind == Reply::Kind::kSuccess && reply.value.IsNull()) return true;
+  std::string why;
+  switch (reply.kind) {
+    case Reply::Kind::kError:
+      why = "the error \"" + reply.error_code + "\"";
+      break;
+    case Reply::Kind::kNotImplemented:
+      why = "not implemented (a plugin without it?)";
+      break;
+    case Reply::Kind::kNoReply:
+      why = "no reply";
+      break;
+    default:
+      why = "an unexpected reply";
+      break;
+  }
+  *error = "--device-thread: useDeviceThread answered " + why;
+  return false;
+}
+
 SimAnswer Session::Sim(const std::string& request) {
   SimAnswer answer;
   char* text = nullptr;

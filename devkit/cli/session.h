@@ -74,6 +74,10 @@ class Session {
   // pumping the platform thread until it comes (at most kReplyWait).
   Reply Call(const std::string& method, const flutter::EncodableValue* arguments);
 
+  // Asks the plugin for its device thread ("useDeviceThread" {"enabled": true}); false with
+  // *error when it did not answer with its empty success.
+  bool UseDeviceThread(std::string* error);
+
   bool has_simulator() const { return simulator_.module != nullptr; }
   DeviceMode device() const { return device_; }
 

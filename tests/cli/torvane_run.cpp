@@ -98,6 +98,19 @@ std::vector<std::string> NumberedCalls(std::vector<std::string> lines, size_t fi
   return lines;
 }
 
+bool SessionsOnTheDeviceThread() {
+  wchar_t value[8] = {};
+  return ::GetEnvironmentVariableW(L"TORVANE_TEST_DEVICE_THREAD", value, 8) > 0 &&
+         value[0] == L'1';
+}
+
+bool IsSession(const std::vector<std::wstring>& arguments) {
+  for (const std::wstring& argument : arguments) {
+    if (argument == L"--version" || argument == L"--help" || argument == L"-h") return false;
+  }
+  return arguments.empty() || arguments[0] != L"sim";
+}
+
 RunResult RunTorvane(const std::vector<std::wstring>& arguments, const std::string& script,
                      const RunOptions& options) {
   RunResult result;
@@ -108,6 +121,7 @@ RunResult RunTorvane(const std::vector<std::wstring>& arguments, const std::stri
   std::wstring err_path = folder.File(L"err.txt");
 
   std::wstring command_line = Quoted(options.program);
+  if (SessionsOnTheDeviceThread() && IsSession(arguments)) command_line += L" --device-thread";
   for (const std::wstring& argument : arguments) command_line += L" " + Quoted(argument);
   if (!options.script_path.empty()) {
     command_line += L" " + Quoted(options.script_path);

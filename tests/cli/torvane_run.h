@@ -57,7 +57,14 @@ struct RunResult {
   std::vector<nlohmann::json> Json() const;
 };
 
-// Runs the program with `arguments`, then the script's path (unless on standard input).
+// Whether this test program's sessions run with the plugin's device thread: the environment
+// variable TORVANE_TEST_DEVICE_THREAD is 1 (CTest runs the session tests once with it).
+bool SessionsOnTheDeviceThread();
+// Whether `arguments` start a session (not `sim ...`, --version or --help).
+bool IsSession(const std::vector<std::wstring>& arguments);
+
+// Runs the program with `arguments`, then the script's path (unless on standard input); with
+// SessionsOnTheDeviceThread(), a session's arguments start with --device-thread.
 RunResult RunTorvane(const std::vector<std::wstring>& arguments, const std::string& script,
                      const RunOptions& options = RunOptions());
 
