@@ -4,6 +4,7 @@
 // actions, COM errors with their message and details, 64-bit arguments, and the examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -238,7 +239,7 @@ TEST(SendLines, TheReplyComesAsItsOwnNumberedLine) {
                              "checkChangerStatus\n"
                              "closeCashChanger\n");
   EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
-  EXPECT_EQ(run.out_lines, std::vector<std::string>({
+  const std::vector<std::string> expected = {
       R"({"call":"openCashChanger","args":null,"id":1,"reply":{"success":{"code":0,"message":"success","value":0}}})",
       R"({"call":"dispenseChange","args":{"dispense":630},"id":2,"sent":true})",
       R"({"call":"dispenseChange","args":{"dispense":630},"id":2,"reply":{"success":{"code":0,"message":"success","value":630}}})",
@@ -246,7 +247,27 @@ TEST(SendLines, TheReplyComesAsItsOwnNumberedLine) {
       R"({"call":"fixDeposit","args":null,"id":3,"reply":{"success":106}})",
       R"({"call":"checkChangerStatus","args":null,"id":4,"reply":{"success":0}})",
       R"({"call":"closeCashChanger","args":null,"id":5,"reply":{"success":0}})",
-  })) << run.out;
+  };
+  if (!torvane_cli_test::SessionsOnTheDeviceThread()) {
+    EXPECT_EQ(run.out_lines, expected) << run.out;
+    return;
+  }
+  // With the device thread a sent call's reply comes when the thread is done with it, which may
+  // be after the next line has been read: the same lines, each reply after its "sent" line and
+  // the replies in call order.
+  std::vector<std::string> sorted_out = run.out_lines;
+  std::vector<std::string> sorted_expected = expected;
+  std::sort(sorted_out.begin(), sorted_out.end());
+  std::sort(sorted_expected.begin(), sorted_expected.end());
+  EXPECT_EQ(sorted_out, sorted_expected) << run.out;
+  const auto at = [&](size_t i) {
+    return std::find(run.out_lines.begin(), run.out_lines.end(), expected[i]) -
+           run.out_lines.begin();
+  };
+  EXPECT_LT(at(1), at(2));
+  EXPECT_LT(at(3), at(4));
+  EXPECT_LT(at(2), at(4));
+  EXPECT_LT(at(4), at(5));
 }
 
 // The end of the input waits for the replies still in flight: a sent call on the last line is

@@ -143,7 +143,7 @@ TEST(Usage, HelpShowsTheUsageAndExitsWithZero) {
   RunResult run = RunTorvane({L"--help"}, "", options);
   EXPECT_EQ(run.exit_code, 0u);
   EXPECT_EQ(run.out.rfind("Usage: torvane [--json] [--no-device | --installed] [--worker-events] "
-                          "[--trace FILE]",
+                          "[--device-thread]\n               [--trace FILE]",
                           0),
             0u)
       << run.out;
