@@ -91,10 +91,11 @@ void CallRouter::BeginSwitchToDevice(MethodResultPtr result) {
   // from now on, run on the device thread after its reply.
   mode_ = Mode::kSwitching;
   switch_result_ = std::move(result);
-  held_ = core_->TakeWaitingCalls();
-  const bool listening = core_->listening();
+  const std::shared_ptr<PluginCore> core = core_;
+  held_ = core->TakeWaitingCalls();
+  const bool listening = core->listening();
   const std::weak_ptr<CallRouter> weak = weak_from_this();
-  core_->Retire([weak, listening] {
+  core->Retire([weak, listening] {
     if (const std::shared_ptr<CallRouter> router = weak.lock()) {
       router->ContinueSwitchToDevice(listening);
     }
@@ -286,7 +287,8 @@ void CallRouter::Shutdown() {
   std::deque<CallGate::Waiting> held = std::move(held_);
   held_.clear();
   switch_result_.reset();
-  if (core_) core_->Shutdown();
+  // Held here: a core that was retiring may be let go by the router while it shuts down.
+  if (const std::shared_ptr<PluginCore> core = core_) core->Shutdown();
   if (thread_) {
     if (mailbox_) mailbox_->Close();
     replies_.clear();
