@@ -32,7 +32,9 @@ std::vector<Session> Sessions() {
       {"the demo's sale", examples + L"till_session.txt", ""},
       {"the failures a till meets", examples + L"till_failures.txt", ""},
       {"real-time data off", examples + L"realtime_off.txt", ""},
-      {"listener removed and set, with sent calls", L"",
+      // (No send lines: with the device thread a sent call's reply comes when the thread is done
+      // with it, maybe after the next line was read; the send tests say what is kept then.)
+      {"listener removed and set again", L"",
        "openCashChanger\n"
        "removeEventsListener\n"
        "startDeposit\n"
@@ -40,8 +42,8 @@ std::vector<Session> Sessions() {
        "setEventsListener\n"
        "sim insert 500:1\n"
        "wait DataEvent\n"
-       "send fixDeposit\n"
-       "send endDeposit {\"end_deposit\": 1}\n"
+       "fixDeposit\n"
+       "endDeposit {\"end_deposit\": 1}\n"
        "dispenseChange {\"dispense\": 500}\n"
        "closeCashChanger\n"},
   };
