@@ -24,6 +24,10 @@ struct Session {
   const char* name;
   std::wstring script_path;  // an example, or
   std::string script;        // a script of the test's own
+  // Whether its events are the same whatever the timing of the simulator's worker: not when the
+  // listener is set again while a held DataEvent waits (which one goes, with which amount, is the
+  // worker's race with the app in either mode).
+  bool events_fixed_with_worker = true;
 };
 
 std::vector<Session> Sessions() {
@@ -45,7 +49,8 @@ std::vector<Session> Sessions() {
        "fixDeposit\n"
        "endDeposit {\"end_deposit\": 1}\n"
        "dispenseChange {\"dispense\": 500}\n"
-       "closeCashChanger\n"},
+       "closeCashChanger\n",
+       false},
   };
 }
 
@@ -123,6 +128,7 @@ std::vector<std::string> Lines(const RunResult& run, bool events) {
 
 TEST(BothModes, SessionsWithWorkerEventsGiveTheSameRepliesAndEvents) {
   for (const Session& session : Sessions()) {
+    if (!session.events_fixed_with_worker) continue;
     SCOPED_TRACE(session.name);
     const Transcript platform = RunSession(session, {L"--json", L"--worker-events"});
     const Transcript device =

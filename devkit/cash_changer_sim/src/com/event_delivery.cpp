@@ -50,6 +50,24 @@ bool EventDelivery::MakeWindow() {
   return window_.Make(kWindowClass, shared_from_this());
 }
 
+void FireWakenEventsOfThisThread() {
+  const DWORD here = ::GetCurrentThreadId();
+  // Bounded: a sink that keeps causing events cannot hold the thread here.
+  for (int round = 0; round < 64; ++round) {
+    bool dispatched = false;
+    for (HWND window = ::FindWindowExW(HWND_MESSAGE, nullptr, kWindowClass, nullptr);
+         window != nullptr; window = ::FindWindowExW(HWND_MESSAGE, window, kWindowClass, nullptr)) {
+      if (::GetWindowThreadProcessId(window, nullptr) != here) continue;
+      MSG message;
+      while (::PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
+        ::DispatchMessageW(&message);
+        dispatched = true;
+      }
+    }
+    if (!dispatched) return;
+  }
+}
+
 void EventDelivery::OnWindowWake() {
   wake_posted_ = false;
   Drain();
