@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "com/message_window.h"
+#include "com/module.h"
 
 namespace cash_changer_sim {
 namespace {
@@ -51,6 +52,8 @@ bool EventDelivery::MakeWindow() {
 }
 
 void FireWakenEventsOfThisThread() {
+  // A burst fires for as long as it runs, in its delivery's own turns: never here.
+  if (TheDevice().Burst().running) return;
   const DWORD here = ::GetCurrentThreadId();
   // Bounded: a sink that keeps causing events cannot hold the thread here.
   for (int round = 0; round < 64; ++round) {

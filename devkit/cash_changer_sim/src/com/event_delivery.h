@@ -32,7 +32,8 @@ namespace cash_changer_sim {
 // instances were woken for (their wake-ups dispatched here, in order), and those that these cause
 // in turn (a DataEvent that its sink lets the next one follow), until none is waiting. A request
 // carried out for another thread calls it before it answers, so that the events the request caused
-// have been fired once its answer is back, wherever the instance lives.
+// have been fired once its answer is back, wherever the instance lives. Not while a burst runs: a
+// burst fires in its delivery's own turns, however long it goes on.
 void FireWakenEventsOfThisThread();
 
 class EventDelivery final : public EventWaker,
