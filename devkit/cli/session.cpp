@@ -5,9 +5,9 @@
 #include <flutter/method_result_functions.h>
 #include <flutter/standard_method_codec.h>
 
-#include <cstdio>
 #include <utility>
 
+#include "devkit_support/hresult_text.h"
 #include "dll_functions.h"
 #include "message_text.h"
 #include "module_path.h"
@@ -19,12 +19,6 @@ constexpr char kChannel[] = "torvane";
 constexpr char kRegisterFunction[] = "TorvanePluginCApiRegisterWithRegistrar";
 
 const flutter::StandardMethodCodec& Codec() { return flutter::StandardMethodCodec::GetInstance(); }
-
-std::string HexText(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
-}
 
 Reply DecodeReply(const uint8_t* bytes, size_t size) {
   Reply reply;
@@ -90,7 +84,7 @@ std::unique_ptr<Session> Session::Start(DeviceMode device, bool worker_events,
   if (device == DeviceMode::kSimulator) {
     HRESULT hr = session->simulator_.activate(worker_events ? CASH_CHANGER_SIM_WORKER_EVENTS : 0);
     if (FAILED(hr)) {
-      *error = "the simulator could not be activated: " + HexText(hr);
+      *error = "the simulator could not be activated: " + devkit_support::HresultText(hr);
       return nullptr;
     }
     session->simulator_active_ = true;
@@ -99,7 +93,7 @@ std::unique_ptr<Session> Session::Start(DeviceMode device, bool worker_events,
     HRESULT hr = session->refused_.Activate(refusing_path);
     if (FAILED(hr)) {
       *error = "the control's refusing class could not be activated for --no-device from " +
-               sim_pipe::Utf8Text(refusing_path) + ": " + HexText(hr);
+               sim_pipe::Utf8Text(refusing_path) + ": " + devkit_support::HresultText(hr);
       return nullptr;
     }
   }
