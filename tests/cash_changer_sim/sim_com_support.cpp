@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "devkit_support/hresult_text.h"
+#include "sta_thread.h"
 
 namespace sim_test {
 namespace {
@@ -70,6 +71,14 @@ Control::Control(IClassFactory* factory) {
 }
 
 Control::~Control() { Reset(); }
+
+std::unique_ptr<Control> ControlFromClassObject() {
+  IClassFactory* factory = SimClassFactory();
+  if (factory == nullptr) return nullptr;
+  auto control = std::make_unique<Control>(factory);
+  factory->Release();
+  return control;
+}
 
 void Control::Reset() {
   if (dispatch_ != nullptr) dispatch_->Release();

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -84,6 +85,11 @@ class Control {
  private:
   IDispatch* dispatch_ = nullptr;
 };
+
+// A control made by the simulator's class object (SimClassFactory) on the calling thread: for a
+// thread of the test's own, which the activation's CoCreateInstance does not serve. Null (with a
+// test failure) when there is no class object.
+std::unique_ptr<Control> ControlFromClassObject();
 
 // What a sink was fired.
 struct SeenEvent {

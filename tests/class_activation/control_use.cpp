@@ -3,6 +3,7 @@
 
 #include <ocidl.h>
 
+#include "apartment_thread.h"
 #include "devkit_support/control_identities.h"
 #include "devkit_support/hresult_text.h"
 #include "invoke_helpers.h"
@@ -79,6 +80,19 @@ ControlUse UseControl(const std::function<void()>& fire) {
   Check("Close", fake::CallMethod(control, L"Close", fake::DispArgs()), true, &use);
   control->Release();
   sink->Release();
+  return use;
+}
+
+ControlUse UseJammingSimulatorOnNewThread() {
+  ControlUse use;
+  ApartmentThread device([&use] {
+    use = UseControl([] {
+      char* answer = nullptr;
+      CashChangerSimRequest("jam", &answer);
+      CashChangerSimFree(answer);
+    });
+  });
+  device.Join();
   return use;
 }
 
