@@ -6,6 +6,7 @@
 
 #include "bstr_content.h"
 #include "control_script.h"
+#include "devkit_support/utf8_text.h"
 #include "wire_walk.h"
 
 namespace reliability {
@@ -48,7 +49,7 @@ size_t CountLines(const std::string& trace, const std::string& line) {
 
 bool AllTextIsUtf8(const EncodableValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) {
-    return IsUtf8(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    return devkit_support::IsUtf8(*text);
   }
   if (const auto* list = std::get_if<flutter::EncodableList>(&value)) {
     for (const EncodableValue& item : *list) {
