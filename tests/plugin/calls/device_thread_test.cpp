@@ -129,7 +129,8 @@ TEST(DeviceThread, ThePlatformThreadsLoopRunsDuringALongCall) {
   });
 
   AppEngine& engine = session.engine();
-  const int64_t dispense = engine.PostCall(catalogue::kDispenseChange, Args({{"dispense", Int(100)}}));
+  const int64_t dispense =
+      engine.PostCall(catalogue::kDispenseChange, Args({{"dispense", Int(100)}}));
   // The call is handed over while the platform thread pumps; then it waits here, pumping.
   ASSERT_TRUE(PumpUntil([&] { return entered.Wait(0); }));
   EXPECT_FALSE(engine.HasReply(dispense));
@@ -238,7 +239,7 @@ TEST(DeviceThread, DropsTheEventsWaitingWhenTheListenerIsRemoved) {
 }
 
 // The listener's state moves with the control, both ways: connected stays connected; detached by
-// "removeEventsListener" stays detached, and a later "setEventsListener" only advises again.
+// removeEventsListener stays detached, and a later setEventsListener only advises again.
 TEST(DeviceThread, KeepsTheListenersStateAcrossEachSwitch) {
   struct Case {
     const char* name;
@@ -376,7 +377,8 @@ TEST(DeviceThread, ClosingTheWindowMidCallWaitsForTheCallAndSendsNothing) {
   const size_t sends_before = EngineDriverSendsAfterShutdown();
 
   StreamCapture capture;
-  const int64_t dispense = engine.PostCall(catalogue::kDispenseChange, Args({{"dispense", Int(100)}}));
+  const int64_t dispense =
+      engine.PostCall(catalogue::kDispenseChange, Args({{"dispense", Int(100)}}));
   const int64_t waiting = engine.PostCall(catalogue::kGetCashBalance);
   ASSERT_TRUE(PumpUntil([&] { return entered.Wait(0); }));
   ASSERT_TRUE(engine.PostClose());
@@ -448,7 +450,8 @@ TEST(DeviceThread, EachEnginesPluginHasItsOwnThread) {
     for (auto& engine : engines) {
       ASSERT_EQ(engine->Call("useDeviceThread", Enabled(true)), EmptyReply());
     }
-    for (auto& engine : engines) ASSERT_EQ(engine->Call(catalogue::kCheckChangerStatus), IntegerReply(0));
+    for (auto& engine : engines)
+      ASSERT_EQ(engine->Call(catalogue::kCheckChangerStatus), IntegerReply(0));
   }
   ASSERT_EQ(registration.CreatedCount(), 4u);
   const DWORD first = registration.Created(2)->CallThreads().back();

@@ -190,8 +190,9 @@ TEST(DataEvents, AFailedRearmIsTracedAndChangesNothingElse) {
     if (c.in_set_events_listener) {
       const CallOutcome set = session.Call(catalogue::kSetEventsListener);
       EXPECT_EQ(set.reply, EmptyReply());
-      EXPECT_THAT(set.err_lines, ElementsAreArray(CallLines(
-                                     catalogue::kSetEventsListener, {"InitCashChangerEvents", failed_line})));
+      EXPECT_THAT(set.err_lines,
+                  ElementsAreArray(CallLines(catalogue::kSetEventsListener,
+                                             {"InitCashChangerEvents", failed_line})));
       EXPECT_THAT(set.out_lines, IsEmpty());
       EXPECT_THAT(set.calls, ElementsAre("DataEventEnabled=-1"));
     } else {

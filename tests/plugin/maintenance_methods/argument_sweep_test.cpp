@@ -21,11 +21,11 @@
 namespace torvane_test {
 namespace {
 
+using catalogue::ArgumentKind;
 using engine_driver::MethodReply;
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-using catalogue::ArgumentKind;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 
@@ -61,7 +61,8 @@ std::map<std::pair<std::string, std::string>, KeyParamErrors> ParamErrors() {
        {integer("endDeposit param error 。。2"), integer("endDeposit param error 。。2"),
         integer("endDeposit param error 。。2")}},
       {{catalogue::kDispenseChange, "dispense"},
-       {param_map("dispenseChange param error 。。2"), param_map("dispenseChange param error 。。3"),
+       {param_map("dispenseChange param error 。。2"),
+        param_map("dispenseChange param error 。。3"),
         param_map("dispenseChange param error 。。3")}},
       {{catalogue::kDispenseCash, "cashCounts"},
        {param_map("dispenseCash param error 。。map not found"),

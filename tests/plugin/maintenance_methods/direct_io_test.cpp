@@ -42,15 +42,31 @@ struct Caller {
 
 std::vector<Caller> Callers() {
   return {
-      {catalogue::kStartSupply, EncodableValue(), 26, 0, "", {}, {"DirectIO CHAN_DI_SUPPLY start 。。 "}},
+      {catalogue::kStartSupply,
+       EncodableValue(),
+       26,
+       0,
+       "",
+       {},
+       {"DirectIO CHAN_DI_SUPPLY start 。。 "}},
       {catalogue::kCountClear, EncodableValue(), 19, 0, "", {}, {}},
       {catalogue::kReset, EncodableValue(), 1, 0, "", {}, {}},
       {"beginDepositOutside", EncodableValue(), 27, 0, "", {}, {}},
       {"beginCashReturn", EncodableValue(), 30, 0, "", {}, {}},
-      {"dispenseChangeOutside", Args({{"count", Int(3)}}), 28, 3, "", {"CurrentExit=1"},
+      {"dispenseChangeOutside",
+       Args({{"count", Int(3)}}),
+       28,
+       3,
+       "",
+       {"CurrentExit=1"},
        {"count : 3"}},
-      {"dispenseCashOutside", Args({{"cashInfo", Text("1000:2,500:1;10000:1")}}), 29, 0,
-       "1000:2,500:1;10000:1", {"CurrentExit=1"}, {"cashInfo : 1000:2,500:1;10000:1"}},
+      {"dispenseCashOutside",
+       Args({{"cashInfo", Text("1000:2,500:1;10000:1")}}),
+       29,
+       0,
+       "1000:2,500:1;10000:1",
+       {"CurrentExit=1"},
+       {"cashInfo : 1000:2,500:1;10000:1"}},
   };
 }
 
@@ -183,7 +199,7 @@ std::wstring Decode(UINT code_page, const std::string& bytes) {
   return wide;
 }
 
-// "dispenseCashOutside" hands its text to the control read as UTF-8, as "dispenseCash" does, up to
+// "dispenseCashOutside" hands its text to the control read as UTF-8, as dispenseCash does, up to
 // an embedded NUL; the DirectIO line "pString: " prints that text in UTF-8. The texts beyond ASCII
 // would read otherwise in the ANSI code page.
 TEST(DispenseCashOutside, SendsTheCashTextInUtf8AsDispenseCashDoes) {
@@ -218,7 +234,8 @@ TEST(DispenseCashOutside, SendsTheCashTextInUtf8AsDispenseCashDoes) {
     EXPECT_EQ(session.control().ReceivedStrings("DirectIO"), std::vector<std::wstring>{utf8});
     EXPECT_EQ(outside.out_lines, DirectIOLines(29, 0, text.bytes.c_str()));
 
-    const CallOutcome cash = session.Call(catalogue::kDispenseCash, Args({{"cashCounts", Text(text.bytes)}}));
+    const CallOutcome cash =
+        session.Call(catalogue::kDispenseCash, Args({{"cashCounts", Text(text.bytes)}}));
     EXPECT_EQ(cash.reply, StatusMapReply(0, Text(text.bytes), "Success"));
     EXPECT_EQ(session.control().ReceivedStrings("DispenseCash"), std::vector<std::wstring>{utf8});
   }

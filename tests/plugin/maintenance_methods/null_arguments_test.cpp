@@ -118,9 +118,9 @@ TEST(NullArguments, EachMethodThatReadsArgumentsAnswersItsOwnWay) {
     ++answered;
     const CallOutcome outcome = direct.CallWithoutArguments(method.name);
     EXPECT_EQ(outcome.reply, answer->second.reply);
-    EXPECT_THAT(outcome.err_lines, ElementsAreArray(LineMatchers(
-                                       CallLines(method.name, {method.called_line}),
-                                       answer->second.lines)));
+    EXPECT_THAT(outcome.err_lines,
+                ElementsAreArray(LineMatchers(CallLines(method.name, {method.called_line}),
+                                              answer->second.lines)));
     EXPECT_THAT(outcome.calls, IsEmpty());
     EXPECT_THAT(outcome.out_lines, IsEmpty());
   }

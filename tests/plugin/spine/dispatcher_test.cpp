@@ -149,8 +149,9 @@ TEST(Dispatcher, OneCallWritesItsStandardOutputAndStandardErrorLinesInOrder) {
   const CallOutcome outcome = session.Call(catalogue::kStartSupply);
   EXPECT_EQ(outcome.reply, IntegerReply(0));
   EXPECT_EQ(outcome.err_lines,
-            CallLines(catalogue::kStartSupply, {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ",
-                                      "DirectIOMethod26start 。。", "DirectIOMethod26 end 。。 0"}));
+            CallLines(catalogue::kStartSupply,
+                      {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ",
+                       "DirectIOMethod26start 。。", "DirectIOMethod26 end 。。 0"}));
   EXPECT_EQ(outcome.out_lines, DirectIOLines(26, 0, ""));
   EXPECT_EQ(outcome.calls, std::vector<std::string>{"DirectIO(26, 0, \"\")"});
 }
@@ -279,7 +280,8 @@ TEST(Dispatcher, AFailureInsideARoutineThatTookTheResultOverStillGetsOneReply) {
        EncodableValue(),
        [](Fake& fake) { fake.RefuseName("DirectIO"); },
        ComErrorReply("DirectIO", DISP_E_UNKNOWNNAME),
-       {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ", "DirectIOMethod26start 。。"},
+       {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ",
+        "DirectIOMethod26start 。。"},
        DirectIOLines(26, 0, ""),
        {}},
       {"ResultCodeExtended raises after DirectIO gave 114",
@@ -290,7 +292,8 @@ TEST(Dispatcher, AFailureInsideARoutineThatTookTheResultOverStillGetsOneReply) {
          fake.FailMember("ResultCodeExtended", kOtherFault, L"offline");
        },
        ComErrorReply("ResultCodeExtended", kOtherFault, "offline"),
-       {"beginCashReturn called 。。", "DirectIOMethod30start 。。", "DirectIOMethod30 end 。。 114"},
+       {"beginCashReturn called 。。", "DirectIOMethod30start 。。",
+        "DirectIOMethod30 end 。。 114"},
        DirectIOLines(30, 0, ""),
        {"DirectIO(30, 0, \"\")", "ResultCodeExtended"}},
       {"the second ResultCodeExtended read raises",

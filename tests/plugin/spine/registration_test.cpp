@@ -50,8 +50,8 @@ TEST(Registration, OnceConstructsOnePluginThatAnswersFromItsControl) {
   const CallOutcome outcome = session.Call(catalogue::kClaimDevice);
   EXPECT_EQ(outcome.reply, IntegerReply(23));
   EXPECT_EQ(outcome.calls, std::vector<std::string>{"ClaimDevice(10000)"});
-  EXPECT_EQ(outcome.err_lines,
-            CallLines(catalogue::kClaimDevice, {"claimDevice called 。。", "ClaimDevice result 。。 23"}));
+  EXPECT_EQ(outcome.err_lines, CallLines(catalogue::kClaimDevice, {"claimDevice called 。。",
+                                                                   "ClaimDevice result 。。 23"}));
 }
 
 TEST(Registration, TwoEnginesEachCallReachesTheEnginesOwnPlugin) {
@@ -146,7 +146,7 @@ TEST(Registration, TwiceWithTheSameRegistrarTheNewerPluginAnswersAndBothGoWithTh
   }
 }
 
-// The answer to "getPlatformVersion" of a plugin that has its control, to compare with.
+// The answer to getPlatformVersion of a plugin that has its control, to compare with.
 MethodReply PlatformVersionWithControl() {
   PluginSession session(ControlSetup::kFake);
   return session.Call(catalogue::kGetPlatformVersion).reply;
@@ -188,7 +188,8 @@ TEST(Registration, WithoutAControlThePluginIsRegisteredAndAnswersNotInitialized)
 
     const CallOutcome open = session.Call(catalogue::kOpenCashChanger);
     EXPECT_EQ(open.reply, NotInitializedError());
-    EXPECT_EQ(open.err_lines, CallLines(catalogue::kOpenCashChanger, {"openCashChange called 。。"}));
+    EXPECT_EQ(open.err_lines,
+              CallLines(catalogue::kOpenCashChanger, {"openCashChange called 。。"}));
     EXPECT_THAT(open.out_lines, IsEmpty());
     EXPECT_THAT(open.calls, IsEmpty());
 

@@ -247,7 +247,8 @@ TEST(DispenseCashText, TheControlGetsTheUtf8TextUpToItsFirstNul) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PluginSession session(ControlSetup::kFake);
-    const CallOutcome outcome = session.Call(catalogue::kDispenseCash, Args({{"cashCounts", Text(c.counts)}}));
+    const CallOutcome outcome =
+        session.Call(catalogue::kDispenseCash, Args({{"cashCounts", Text(c.counts)}}));
     // The reply carries the text as the app sent it.
     EXPECT_EQ(outcome.reply, StatusMapReply(0, Text(c.counts), "Success"));
     EXPECT_EQ(session.control().ReceivedStrings("DispenseCash"),
