@@ -1,9 +1,10 @@
-// A COM-level failure at each control call of every method that uses the control. Each method runs
-// once down its longest path (some also down another path that matters) to learn its calls; then,
-// for each of those calls in turn, a fresh call fails exactly there. The failed call gets one
-// reply, the COM error naming the member that failed, and makes no further control call; a
-// failure of a read made after the reply leaves the reply already sent. The next call of the same
-// method is answered as if nothing had happened.
+// A COM-level failure at each control call of every method that uses the control (each method of
+// the catalogue whose control failures reach its reply). Each method runs once down its longest
+// path (some also down another path that matters) to learn its calls; then, for each of those
+// calls in turn, a fresh call fails exactly there. The failed call gets one reply, the COM error
+// naming the member that failed, and makes no further control call; a failure of a read made after
+// the reply leaves the reply already sent. The next call of the same method is answered as if
+// nothing had happened.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -63,8 +64,7 @@ std::vector<SweptPath> Paths() {
     };
   };
   return {
-      {"open, claim, enable, DirectIO 18 failing with 114",
-       catalogue::kOpenCashChanger,
+      {"open, claim, enable, DirectIO 18 failing with 114", catalogue::kOpenCashChanger,
        EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("Open", 0);
@@ -75,87 +75,66 @@ std::vector<SweptPath> Paths() {
        },
        {"Open(\"CashChanger\")", "Claimed", "ClaimDevice(6000)", "DeviceEnabled=-1",
         "DataEventEnabled=-1", "FreezeEvents=0", "DirectIO(18, 0, \"\")", "ResultCodeExtended"}},
-      {"already open and claimed",
-       catalogue::kOpenCashChanger,
-       EncodableValue(),
+      {"already open and claimed", catalogue::kOpenCashChanger, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("Open", 106);
          control.SetResult("Claimed", -1);
        },
        {"Open(\"CashChanger\")", "Claimed", "DeviceEnabled=-1", "DataEventEnabled=-1",
         "FreezeEvents=0"}},
-      {"open fails: OpenResult is read again after the reply",
-       catalogue::kOpenCashChanger,
+      {"open fails: OpenResult is read again after the reply", catalogue::kOpenCashChanger,
        EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("Open", 104);
          control.SetResult("OpenResult", 104);
        },
-       {"Open(\"CashChanger\")", "OpenResult", "OpenResult"},
-       2,
+       {"Open(\"CashChanger\")", "OpenResult", "OpenResult"}, 2,
        "Open 失败, OpenResult read after the reply failed: "},
       {"claim", catalogue::kClaimDevice, EncodableValue(), {}, {"ClaimDevice(10000)"}},
-      {"close fails",
-       catalogue::kCloseCashChanger,
-       EncodableValue(),
+      {"close fails", catalogue::kCloseCashChanger, EncodableValue(),
        [](FakeCashChanger& control) { control.SetResult("Close", 101); },
        {"DeviceEnabled=0", "ReleaseDevice()", "Close()"}},
-      {"counts read fails with 114",
-       catalogue::kGetCashBalance,
-       EncodableValue(),
+      {"counts read fails with 114", catalogue::kGetCashBalance, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("ReadCashCounts", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"ReadCashCounts(null, 0)", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"begin fails with 114",
-       catalogue::kStartDeposit,
-       EncodableValue(),
+      {"begin fails with 114", catalogue::kStartDeposit, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("BeginDeposit", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"DataEventEnabled=-1", "BeginDeposit()", "ResultCodeExtended"}},
-      {"fixed, amount read",
-       catalogue::kDepositAmount,
-       EncodableValue(),
+      {"fixed, amount read", catalogue::kDepositAmount, EncodableValue(),
        [](FakeCashChanger& control) { control.SetResult("DepositAmount", 1500); },
        {"FixDeposit()", "DepositAmount"}},
       {"fix", catalogue::kFixDeposit, EncodableValue(), {}, {"FixDeposit()"}},
-      {"end fails",
-       catalogue::kEndDeposit,
-       Args({{"end_deposit", Int(1)}}),
+      {"end fails", catalogue::kEndDeposit, Args({{"end_deposit", Int(1)}}),
        [](FakeCashChanger& control) {
          control.SetResult("EndDeposit", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"EndDeposit(1)", "ResultCodeExtended"}},
-      {"dispense fails with 114",
-       catalogue::kDispenseChange,
-       Args({{"dispense", Int(1500)}}),
+      {"dispense fails with 114", catalogue::kDispenseChange, Args({{"dispense", Int(1500)}}),
        [](FakeCashChanger& control) {
          control.SetResult("DispenseChange", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"CurrentExit=1", "DispenseChange(1500)", "ResultCodeExtended"}},
-      {"repay fails",
-       catalogue::kDepositRepay,
-       EncodableValue(),
+      {"repay fails", catalogue::kDepositRepay, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("EndDeposit", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"EndDeposit(3)", "ResultCodeExtended"}},
-      {"clear fails, extended read twice",
-       catalogue::kErrorRestore,
-       EncodableValue(),
+      {"clear fails, extended read twice", catalogue::kErrorRestore, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("ClearInput", 114);
          control.SetResults("ResultCodeExtended", {201, 207});
        },
        {"ClearInput()", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"collect fails with 114 and a set error",
-       catalogue::kCollectAll,
+      {"collect fails with 114 and a set error", catalogue::kCollectAll,
        Args({{"Bill", Int(1)}, {"Coin", Int(0)}}),
        [](FakeCashChanger& control) {
          control.SetResult("ResultCode", 114);
@@ -163,64 +142,46 @@ std::vector<SweptPath> Paths() {
        },
        {"DirectIO(9, 458755, \"\")", "ResultCode", "ResultCodeExtended", "ResultCode"}},
       {"health check", catalogue::kCheckChangerStatus, EncodableValue(), {}, {"CheckHealth(1)"}},
-      {"status text",
-       catalogue::kChangerDiStatus,
-       Args({{"pData", Int(0)}}),
+      {"status text", catalogue::kChangerDiStatus, Args({{"pData", Int(0)}}),
        [](FakeCashChanger& control) {
          control.SetDirectIOOut(10, std::nullopt, std::wstring(L"READY"));
        },
        {"DirectIO(10, 0, \"\")"}},
-      {"supply start fails with a set error",
-       catalogue::kStartSupply,
-       EncodableValue(),
-       extended_twice(114, 206, 206),
-       {"DirectIO(26, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"supply counts text",
-       catalogue::kSupplyCounts,
-       Args({{"pData", Int(0)}}),
+      {"supply start fails with a set error", catalogue::kStartSupply, EncodableValue(),
+       extended_twice(114, 206, 206), {"DirectIO(26, 0, \"\")", "ResultCodeExtended",
+                                       "ResultCodeExtended"}},
+      {"supply counts text", catalogue::kSupplyCounts, Args({{"pData", Int(0)}}),
        [](FakeCashChanger& control) {
          control.SetDirectIOOut(11, std::nullopt, std::wstring(L"1:10"));
        },
        {"DirectIO(11, 0, \"\")"}},
-      {"count clear fails",
-       catalogue::kCountClear,
-       EncodableValue(),
-       extended_twice(114, 203, 203),
+      {"count clear fails", catalogue::kCountClear, EncodableValue(), extended_twice(114, 203, 203),
        {"DirectIO(19, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"reset fails",
-       catalogue::kReset,
-       EncodableValue(),
-       extended_twice(114, 215, 215),
+      {"reset fails", catalogue::kReset, EncodableValue(), extended_twice(114, 215, 215),
        {"DirectIO(1, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"outside deposit fails",
-       catalogue::kBeginDepositOutside,
-       EncodableValue(),
+      {"outside deposit fails", catalogue::kBeginDepositOutside, EncodableValue(),
        extended_twice(114, 203, 303),
        {"DirectIO(27, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"outside cash fails",
-       catalogue::kDispenseCashOutside,
-       Args({{"cashInfo", Text("1000:1")}}),
+      {"outside cash fails", catalogue::kDispenseCashOutside, Args({{"cashInfo", Text("1000:1")}}),
        extended_twice(114, 207, 207),
        {"CurrentExit=1", "DirectIO(29, 0, \"1000:1\")", "ResultCodeExtended",
         "ResultCodeExtended"}},
-      {"outside change fails",
-       catalogue::kDispenseChangeOutside,
-       Args({{"count", Int(3)}}),
+      {"outside change fails", catalogue::kDispenseChangeOutside, Args({{"count", Int(3)}}),
        extended_twice(114, 206, 206),
        {"CurrentExit=1", "DirectIO(28, 3, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"cash return fails",
-       catalogue::kBeginCashReturn,
-       EncodableValue(),
+      {"cash return fails", catalogue::kBeginCashReturn, EncodableValue(),
        extended_twice(114, 203, 203),
        {"DirectIO(30, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"dispense cash fails with 114",
-       catalogue::kDispenseCash,
+      {"dispense cash fails with 114", catalogue::kDispenseCash,
        Args({{"cashCounts", Text("1000:1")}}),
        [](FakeCashChanger& control) {
          control.SetResult("DispenseCash", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"DispenseCash(\"1000:1\")", "ResultCodeExtended"}},
+      {"closed, asking for the thread it is on", catalogue::kUseDeviceThread,
+       Args({{"enabled", EncodableValue(false)}}),
+       [](FakeCashChanger& control) { control.SetResult("State", 1); }, {"State"}},
   };
 }
 
@@ -231,7 +192,15 @@ CallOutcome RunPath(PluginSession& session, const SweptPath& path, size_t fail_a
 }
 
 TEST(ComFailureSweep, EveryControlCallOfEveryMethod) {
-  for (const SweptPath& path : Paths()) {
+  const std::vector<SweptPath> paths = Paths();
+  // A path for every method of the catalogue whose control failures reach its reply.
+  for (const catalogue::Method& method : catalogue::Methods()) {
+    if (!method.com_errors) continue;
+    bool swept = false;
+    for (const SweptPath& path : paths) swept = swept || method.name == std::string(path.method);
+    EXPECT_TRUE(swept) << "no path here for " << method.name;
+  }
+  for (const SweptPath& path : paths) {
     SCOPED_TRACE(std::string(path.method) + ": " + path.name);
     PluginSession session;
     const CallOutcome normal = RunPath(session, path, kNone);

@@ -42,31 +42,16 @@ struct Caller {
 
 std::vector<Caller> Callers() {
   return {
-      {catalogue::kStartSupply,
-       EncodableValue(),
-       26,
-       0,
-       "",
-       {},
+      {catalogue::kStartSupply, EncodableValue(), 26, 0, "", {},
        {"DirectIO CHAN_DI_SUPPLY start 。。 "}},
       {catalogue::kCountClear, EncodableValue(), 19, 0, "", {}, {}},
       {catalogue::kReset, EncodableValue(), 1, 0, "", {}, {}},
       {"beginDepositOutside", EncodableValue(), 27, 0, "", {}, {}},
       {"beginCashReturn", EncodableValue(), 30, 0, "", {}, {}},
-      {"dispenseChangeOutside",
-       Args({{"count", Int(3)}}),
-       28,
-       3,
-       "",
-       {"CurrentExit=1"},
+      {"dispenseChangeOutside", Args({{"count", Int(3)}}), 28, 3, "", {"CurrentExit=1"},
        {"count : 3"}},
-      {"dispenseCashOutside",
-       Args({{"cashInfo", Text("1000:2,500:1;10000:1")}}),
-       29,
-       0,
-       "1000:2,500:1;10000:1",
-       {"CurrentExit=1"},
-       {"cashInfo : 1000:2,500:1;10000:1"}},
+      {"dispenseCashOutside", Args({{"cashInfo", Text("1000:2,500:1;10000:1")}}), 29, 0,
+       "1000:2,500:1;10000:1", {"CurrentExit=1"}, {"cashInfo : 1000:2,500:1;10000:1"}},
   };
 }
 
