@@ -65,7 +65,14 @@ const std::vector<MethodReply>& EveryMethod() {
 
 TEST(NoDevice, EveryMethodGivesItsNotInitializedReply) {
   // Every method of the catalogue is called, but getPlatformVersion.
-  EXPECT_EQ(EveryMethod().size() + 1, catalogue::Methods().size());
+  for (const catalogue::Method& method : catalogue::Methods()) {
+    if (method.name == std::string(catalogue::kGetPlatformVersion)) continue;
+    bool called = false;
+    for (const MethodReply& reply : EveryMethod()) {
+      called = called || reply.method == std::string(method.name);
+    }
+    EXPECT_TRUE(called) << "no reply given here for " << method.name;
+  }
   std::string script;
   for (const MethodReply& method : EveryMethod()) script += std::string(method.method) + "\n";
   RunResult run = RunTorvane({L"--json", L"--no-device"}, script);

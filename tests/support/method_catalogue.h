@@ -9,9 +9,12 @@
 // device before its own subject), or sweeps over every method, takes the name from here.
 //
 // Adding a method is one row here (with its constant), one row in the plugin's method table, and
-// the method's own tests: the tables over every method (the dispatcher's replies without a
-// control, the argument and null-argument sweeps, the command's replies without a device, the
-// fuzzers' methods) take it from this catalogue.
+// the method's own tests. The tables over every method take it from this catalogue: the
+// dispatcher's replies without a control, the argument and null-argument sweeps, the COM-failure
+// sweep, the command's replies without a device, the fuzzers' methods. Where a sweep needs what
+// only the method's own behaviour says (the trace lines of its param errors, a path through its
+// control calls, its reply without a control when it needs none), it fails, naming the method,
+// until its row there is written.
 #ifndef TORVANE_TESTS_SUPPORT_METHOD_CATALOGUE_H_
 #define TORVANE_TESTS_SUPPORT_METHOD_CATALOGUE_H_
 

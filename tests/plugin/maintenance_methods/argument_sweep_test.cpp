@@ -132,7 +132,7 @@ std::vector<ArgumentMethod> Methods() {
       }
       EncodableMap others;
       for (const catalogue::ArgumentKey& other : method.keys) {
-        if (other.key == key.key) continue;
+        if (&other == &key) continue;
         others[Text(other.key)] = other.kind == ArgumentKind::kInt32 ? Int(0) : Usable(other.kind);
       }
       methods.push_back({method.name, method.called_line, key.key, key.kind, others,
