@@ -75,7 +75,7 @@ class Control {
   void PutBool(const wchar_t* property, bool value);
 
   // Open, ClaimDevice, DeviceEnabled, DataEventEnabled, FreezeEvents false, DirectIO 18, as the
-  // plugin's "openCashChanger" does.
+  // plugin's openCashChanger does.
   void OpenAsThePluginDoes(long claim_timeout = 1000);
   // ReadCashCounts through its two in/out arguments.
   long ReadCashCounts(std::wstring* counts);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "method_catalogue.h"
 #include "torvane_run.h"
 
 namespace {
@@ -74,14 +75,14 @@ Transcript RunSession(const Session& session, std::vector<std::wstring> argument
   return transcript;
 }
 
-// The trace without the lines of the "useDeviceThread" call that --device-thread makes: its entry
+// The trace without the lines of the useDeviceThread call that --device-thread makes: its entry
 // lines, its own line, and the control's creation and connection on the device thread, up to the
 // session's first call.
 std::vector<std::string> WithoutTheSwitch(const std::vector<std::string>& trace) {
   std::vector<std::string> kept;
   for (size_t i = 0; i < trace.size(); ++i) {
     if (i + 1 < trace.size() && trace[i] == "TorvanePlugin::HandleMethodCall" &&
-        trace[i + 1] == "method_call.method_name() = useDeviceThread") {
+        trace[i + 1] == std::string("method_call.method_name() = ") + catalogue::kUseDeviceThread) {
       i += 2;
       while (i < trace.size() && trace[i] != "TorvanePlugin::HandleMethodCall" &&
              trace[i] != "TorvanePlugin destruct") {

@@ -1,4 +1,5 @@
 #include "delivery_checks.h"
+#include "method_catalogue.h"
 
 #include <cstdint>
 #include <variant>
@@ -110,11 +111,12 @@ std::string CheckStillAnswers(FuzzSession& session, size_t i) {
   // Whatever one-call failure is still waiting goes with two full openings (each makes more member
   // calls than any such failure waits for).
   for (int drain = 0; drain < 2; ++drain) {
-    session.Send(i, EncodeCall("openCashChanger", EncodableValue()));
+    session.Send(i, EncodeCall(catalogue::kOpenCashChanger, EncodableValue()));
   }
   session.Pump();
 
-  const Delivery version = session.Send(i, EncodeCall("getPlatformVersion", EncodableValue()));
+  const Delivery version =
+      session.Send(i, EncodeCall(catalogue::kGetPlatformVersion, EncodableValue()));
   const MethodReply version_reply = engine_driver::DecodeReply(version.reply.data(), version.reply.size());
   const auto* text = std::get_if<std::string>(&version_reply.value);
   if (!version.answered || version_reply.kind != MethodReply::Kind::kSuccess || text == nullptr ||
@@ -123,7 +125,7 @@ std::string CheckStillAnswers(FuzzSession& session, size_t i) {
   }
 
   const EncodableValue arguments(EncodableMap{{EncodableValue("dispense"), EncodableValue(1500)}});
-  const Delivery dispense = session.Send(i, EncodeCall("dispenseChange", arguments));
+  const Delivery dispense = session.Send(i, EncodeCall(catalogue::kDispenseChange, arguments));
   const MethodReply dispense_reply =
       engine_driver::DecodeReply(dispense.reply.data(), dispense.reply.size());
   const MethodReply expected = MethodReply::Success(EncodableValue(EncodableMap{
