@@ -97,16 +97,16 @@ std::string SlowCallsText(const nlohmann::json& modes) {
                      Verdict(slow["met"].get<bool>()), Verdict(slow["aimMet"].get<bool>()));
     }
   }
-  text += "replies:";
   for (const auto& mode : modes["modes"]) {
     if (!mode.contains("slowCalls")) continue;
+    std::string replies;
     for (const auto& slow : mode["slowCalls"]) {
       if (!slow.contains("reply")) continue;
-      text += " " + mode["mode"].get<std::string>() + " " +
-              slow["method"].get<std::string>() + " " + slow["reply"].get<std::string>() + ";";
+      replies += (replies.empty() ? " " : "; ") + slow["method"].get<std::string>() + " " +
+                 slow["reply"].get<std::string>();
     }
+    text += "replies, " + mode["mode"].get<std::string>() + ":" + replies + "\n";
   }
-  text.back() = '\n';
   return text;
 }
 
