@@ -70,11 +70,16 @@ int Run(const Options& options, TraceFile& traces) {
   report["machine"]["host"] = options.machine;
   report["rounds"] = options.rounds;
   std::string error;
+  // First, before anything else has run in the process: the replies without a control, in an
+  // engine of their own (no simulator active yet).
+  traces.Progress(Part(1, "without a control (" + std::to_string(kNoDeviceCalls) +
+                              " calls of each)"));
+  report["noDevice"] = MeasureNoDevice(traces, kNoDeviceCalls);
   if (FAILED(::CashChangerSimActivate(0))) return Fail("the simulator could not be activated");
   {
     AppEngine engine;
     if (!StartPlugins(engine, &error)) return Fail(error);
-    traces.Progress(Part(1, "warming up (" + std::to_string(kWarmUpRounds) + " rounds)"));
+    traces.Progress(Part(2, "warming up (" + std::to_string(kWarmUpRounds) + " rounds)"));
     for (int round = 0; round < kWarmUpRounds; ++round) {
       for (const BenchCase& bench_case : BenchRound()) {
         engine.CallNow(bench_case.method, &bench_case.arguments);
@@ -82,30 +87,27 @@ int Run(const Options& options, TraceFile& traces) {
       }
       SettleEvents(engine);
     }
-    traces.Progress(Part(2, "every method and its floor (" + std::to_string(options.rounds) +
+    traces.Progress(Part(3, "every method and its floor (" + std::to_string(options.rounds) +
                                 " rounds)"));
     report["methods"] = MethodReport(MeasureMethods(engine, traces, options.rounds));
-    traces.Progress(Part(3, "the engine's posted delivery (" + std::to_string(kDeliveryCalls) +
+    traces.Progress(Part(4, "the engine's posted delivery (" + std::to_string(kDeliveryCalls) +
                                 " calls of each)"));
     report["delivery"] = MeasureDelivery(engine, kDeliveryCalls);
-    traces.Progress(Part(4, "both modes (" + std::to_string(options.rounds) +
+    traces.Progress(Part(5, "both modes (" + std::to_string(options.rounds) +
                                 " rounds each, then slow calls against a timer)"));
     report["modes"] = MeasureModes(engine, options.rounds);
-    traces.Progress(Part(5, "paying out with a " + std::to_string(kDispenseDelayMs) +
+    traces.Progress(Part(6, "paying out with a " + std::to_string(kDispenseDelayMs) +
                                 " ms device (" + std::to_string(kDelayedCalls) + " calls of each)"));
     report["holdWithDelay"] = MeasureHoldWithDelay(engine, kDispenseDelayMs, kDelayedCalls);
-    traces.Progress(Part(6, "memory over " + std::to_string(options.calls) + " calls"));
+    traces.Progress(Part(7, "memory over " + std::to_string(options.calls) + " calls"));
     report["memory"] = MeasureMemory(engine, traces, options.calls);
-    traces.Progress(Part(7, "events fired on the platform thread (" +
+    traces.Progress(Part(8, "events fired on the platform thread (" +
                                 std::to_string(options.events) + ")"));
     report["events"].push_back(
         MeasureEvents(engine, traces, false, options.events, kEventBurst));
     StopPlugins(engine);
   }
   ::CashChangerSimDeactivate();
-  traces.Progress(Part(8, "without a control (" + std::to_string(kNoDeviceCalls) +
-                              " calls of each)"));
-  report["noDevice"] = MeasureNoDevice(traces, kNoDeviceCalls);
   if (FAILED(::CashChangerSimActivate(CASH_CHANGER_SIM_WORKER_EVENTS))) {
     return Fail("the simulator could not be activated with worker events");
   }

@@ -4,6 +4,7 @@
 #include <app_engine.h>
 #include <class_context.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ using engine_driver::MethodReply;
 
 // The refusing class's DLL, in the benchmark's folder.
 constexpr wchar_t kNoDeviceDll[] = L"torvane_no_device.dll";
-// The trace file starts again after this many rounds (untimed), so it stays small.
-constexpr int kRoundsPerRewind = 1000;
+// Rounds per block of each part; the trace file starts again (untimed) before each block, so it
+// stays small.
+constexpr int kBlockRounds = 1000;
 
 struct NoDeviceCase {
   const char* label;   // what the reply is
@@ -87,26 +89,30 @@ nlohmann::json MeasureNoDevice(TraceFile& traces, int calls) {
       bench_case.reply = engine_driver::Describe(reply);
       RememberReply(engine, bench_case.method, reply);
     }
-    // As the per-method floors are made: each part timed in rounds of its own.
-    for (int round = 0; round < calls; ++round) {
-      if (round % kRoundsPerRewind == 0) traces.Rewind();
-      for (NoDeviceCase& bench_case : cases) {
-        const double start = NowMicroseconds();
-        engine.CallNow(bench_case.method);
-        bench_case.plugin_us.push_back(NowMicroseconds() - start);
+    // As the per-method floors are made, each part is timed in rounds of its own: in blocks of
+    // kBlockRounds rounds, the plugin's, then the null handler's, then the trace lines', so that
+    // a change in the machine's load during the run weighs on all three alike.
+    for (int block_start = 0; block_start < calls; block_start += kBlockRounds) {
+      const int block = std::min(kBlockRounds, calls - block_start);
+      traces.Rewind();
+      for (int round = 0; round < block; ++round) {
+        for (NoDeviceCase& bench_case : cases) {
+          const double start = NowMicroseconds();
+          engine.CallNow(bench_case.method);
+          bench_case.plugin_us.push_back(NowMicroseconds() - start);
+        }
       }
-    }
-    for (int round = 0; round < calls; ++round) {
-      for (NoDeviceCase& bench_case : cases) {
-        const double start = NowMicroseconds();
-        engine.CallNow(bench_case.method, nullptr, kNullChannel);
-        bench_case.null_us.push_back(NowMicroseconds() - start);
+      for (int round = 0; round < block; ++round) {
+        for (NoDeviceCase& bench_case : cases) {
+          const double start = NowMicroseconds();
+          engine.CallNow(bench_case.method, nullptr, kNullChannel);
+          bench_case.null_us.push_back(NowMicroseconds() - start);
+        }
       }
-    }
-    for (int round = 0; round < calls; ++round) {
-      if (round % kRoundsPerRewind == 0) traces.Rewind();
-      for (NoDeviceCase& bench_case : cases) {
-        bench_case.traces_us.push_back(TraceFile::WriteLines(bench_case.trace_lines));
+      for (int round = 0; round < block; ++round) {
+        for (NoDeviceCase& bench_case : cases) {
+          bench_case.traces_us.push_back(TraceFile::WriteLines(bench_case.trace_lines));
+        }
       }
     }
     traces.Rewind();
