@@ -1,6 +1,9 @@
 // Timing bursts of events through the plugin, and their floor.
 #include "event_bench.h"
 
+#include <devkit_runner/event_burst.h>
+#include <devkit_runner/event_tally.h>
+#include <devkit_runner/sent_events.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -8,11 +11,15 @@
 #include <thread>
 
 #include "clock.h"
-#include "sim_surface.h"
+#include "trace_cost.h"
 
 namespace torvane_bench {
 namespace {
 
+using devkit_runner::EventTally;
+using devkit_runner::ReadBurst;
+using devkit_runner::StartBurst;
+using devkit_runner::TakeSentEvents;
 using engine_driver::AppEngine;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
@@ -46,9 +53,9 @@ double PumpUntilSent(AppEngine& engine, size_t count, size_t* dispatched = nullp
 double DeviceMicroseconds(AppEngine& engine, bool posted, int count) {
   engine.Call("removeEventsListener");
   const double start = NowMicroseconds();
-  Sim("burst " + std::to_string(count) + " 1");
+  StartBurst(count, 1);
   if (!posted) AppEngine::PumpMessages();
-  while (Sim("burst").value("running", false)) {
+  while (ReadBurst().running) {
     if (posted) {
       ::Sleep(1);
     } else {
@@ -130,15 +137,15 @@ WakeUpCosts MeasureWakeUps() {
 
 }  // namespace
 
-nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool posted,
-                             int count, int burst) {
+nlohmann::json MeasureEvents(AppEngine& engine, const devkit_runner::TraceFile& traces,
+                             bool posted, int count, int burst) {
   const char* path = posted ? "posted" : "sameThread";
   AppEngine::PumpMessages();
   engine.ClearSentCalls();
 
   // One event: its trace lines and the call the app gets.
   const uint64_t before = traces.Size();
-  Sim("burst 1 1");
+  StartBurst(1, 1);
   PumpUntilSent(engine, 1);
   const std::vector<std::string> lines = traces.LinesSince(before);
   const std::vector<engine_driver::SentMethodCall> sent = engine.SentCalls();
@@ -146,52 +153,56 @@ nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool po
   if (sent.empty()) return {{"path", path}, {"error", "no event reached the app"}};
   const engine_driver::SentMethodCall event = sent.front();
 
-  // The plugin's path, in bursts of `burst` events, each timed until the app has all of it.
+  // The plugin's path, in bursts of `burst` events, each timed until the app has all of it. Each
+  // burst is numbered from 1; what reached the app is counted once the timing is done.
   double plugin_us = 0;
-  size_t delivered = 0;
+  EventTally bursts;
   size_t wake_ups = 0;
   for (int fired = 0; fired < count; fired += burst) {
     const int size = std::min(burst, count - fired);
     const double start = NowMicroseconds();
-    Sim("burst " + std::to_string(size) + " 1");
+    StartBurst(size, 1);
     const double last = PumpUntilSent(engine, static_cast<size_t>(size), &wake_ups);
     plugin_us += last - start;
-    delivered += SentCount(engine);
-    engine.ClearSentCalls();
+    bursts.NewBurst();
+    bursts.Check(TakeSentEvents(engine), true, "a timed burst");
   }
+  const size_t delivered = bursts.received();
 
   // Posted path only: each burst fired in full into the plugin's queue before the platform thread
   // pumps, then timed until the app has it all: the platform thread's share alone, with no device
   // thread running beside it.
   double drain_us = 0;
-  size_t drained = 0;
+  EventTally drains;
   if (posted) {
     for (int fired = 0; fired < count; fired += burst) {
       const int size = std::min(burst, count - fired);
-      Sim("burst " + std::to_string(size) + " 1");
-      while (Sim("burst").value("running", false)) ::Sleep(1);
+      StartBurst(size, 1);
+      while (ReadBurst().running) ::Sleep(1);
       const double start = NowMicroseconds();
       const double last = PumpUntilSent(engine, static_cast<size_t>(size));
       drain_us += last - start;
-      drained += SentCount(engine);
-      engine.ClearSentCalls();
+      drains.NewBurst();
+      drains.Check(TakeSentEvents(engine), true, "a drained burst");
     }
   }
+  const size_t drained = drains.received();
 
   // All of them in one burst: on the posted path the device outruns the platform thread and the
   // plugin's bounded queue drops what does not fit (the app is told nothing of those).
   const double all_start = NowMicroseconds();
-  Sim("burst " + std::to_string(count) + " 1");
+  StartBurst(count, 1);
   const double all_last = PumpUntilSent(engine, static_cast<size_t>(count));
-  const size_t all_delivered = SentCount(engine);
-  engine.ClearSentCalls();
+  EventTally one_burst;
+  one_burst.Check(TakeSentEvents(engine), true, "one burst");
+  const size_t all_delivered = one_burst.received();
   AppEngine::PumpMessagesFor(100);
   engine.ClearSentCalls();
 
   // The floor's parts.
   const double device_us = DeviceMicroseconds(engine, posted, count);
   double traces_us = 0;
-  for (int i = 0; i < count; ++i) traces_us += TraceFile::WriteLines(lines);
+  for (int i = 0; i < count; ++i) traces_us += WriteTraceLines(lines);
   const double send_start = NowMicroseconds();
   engine.Call("emit",
               EncodableValue(EncodableMap{
