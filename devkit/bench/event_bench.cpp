@@ -2,7 +2,6 @@
 #include "event_bench.h"
 
 #include <devkit_runner/event_burst.h>
-#include <devkit_runner/event_tally.h>
 #include <devkit_runner/sent_events.h>
 #include <windows.h>
 
@@ -16,7 +15,6 @@
 namespace torvane_bench {
 namespace {
 
-using devkit_runner::EventTally;
 using devkit_runner::ReadBurst;
 using devkit_runner::StartBurst;
 using devkit_runner::TakeSentEvents;
@@ -153,10 +151,10 @@ nlohmann::json MeasureEvents(AppEngine& engine, const devkit_runner::TraceFile& 
   if (sent.empty()) return {{"path", path}, {"error", "no event reached the app"}};
   const engine_driver::SentMethodCall event = sent.front();
 
-  // The plugin's path, in bursts of `burst` events, each timed until the app has all of it. Each
-  // burst is numbered from 1; what reached the app is counted once the timing is done.
+  // The plugin's path, in bursts of `burst` events, each timed until the app has all of it; what
+  // reached the app is counted once the timing is done.
   double plugin_us = 0;
-  EventTally bursts;
+  size_t delivered = 0;
   size_t wake_ups = 0;
   for (int fired = 0; fired < count; fired += burst) {
     const int size = std::min(burst, count - fired);
@@ -164,16 +162,14 @@ nlohmann::json MeasureEvents(AppEngine& engine, const devkit_runner::TraceFile& 
     StartBurst(size, 1);
     const double last = PumpUntilSent(engine, static_cast<size_t>(size), &wake_ups);
     plugin_us += last - start;
-    bursts.NewBurst();
-    bursts.Check(TakeSentEvents(engine), true, "a timed burst");
+    delivered += TakeSentEvents(engine).size();
   }
-  const size_t delivered = bursts.received();
 
   // Posted path only: each burst fired in full into the plugin's queue before the platform thread
   // pumps, then timed until the app has it all: the platform thread's share alone, with no device
   // thread running beside it.
   double drain_us = 0;
-  EventTally drains;
+  size_t drained = 0;
   if (posted) {
     for (int fired = 0; fired < count; fired += burst) {
       const int size = std::min(burst, count - fired);
@@ -182,20 +178,16 @@ nlohmann::json MeasureEvents(AppEngine& engine, const devkit_runner::TraceFile& 
       const double start = NowMicroseconds();
       const double last = PumpUntilSent(engine, static_cast<size_t>(size));
       drain_us += last - start;
-      drains.NewBurst();
-      drains.Check(TakeSentEvents(engine), true, "a drained burst");
+      drained += TakeSentEvents(engine).size();
     }
   }
-  const size_t drained = drains.received();
 
   // All of them in one burst: on the posted path the device outruns the platform thread and the
   // plugin's bounded queue drops what does not fit (the app is told nothing of those).
   const double all_start = NowMicroseconds();
   StartBurst(count, 1);
   const double all_last = PumpUntilSent(engine, static_cast<size_t>(count));
-  EventTally one_burst;
-  one_burst.Check(TakeSentEvents(engine), true, "one burst");
-  const size_t all_delivered = one_burst.received();
+  const size_t all_delivered = TakeSentEvents(engine).size();
   AppEngine::PumpMessagesFor(100);
   engine.ClearSentCalls();
 

@@ -30,9 +30,6 @@ namespace {
 
 using torvane_test::Watchdog;
 
-using devkit_runner::BurstState;
-using devkit_runner::CommittedPrivateBytes;
-using devkit_runner::ReadBurst;
 using engine_driver::AppEngine;
 using engine_driver::MethodReply;
 
@@ -60,7 +57,7 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
     AppEngine::PumpMessages();
     session.TakeEvents();
     watch.Look("before the flood");
-    const size_t memory_before = CommittedPrivateBytes();
+    const size_t memory_before = devkit_runner::CommittedPrivateBytes();
 
     // From here the platform thread is busy until the flood is over: it pumps no message.
     const nlohmann::json started = devkit_runner::StartBurstFor(options.count * 1000, 1);
@@ -68,7 +65,7 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
     devkit_runner::MemoryPeak memory(memory_before);
     bool inserted = false;
     for (;;) {
-      const BurstState burst = ReadBurst();
+      const devkit_runner::BurstState burst = devkit_runner::ReadBurst();
       // Two items once the queue is surely full: the first one's DataEvent is dropped.
       if (!inserted && burst.fired > static_cast<int64_t>(2 * kQueueBound)) {
         figures.Check(session.Sim("insert 1000:2")["status"] == 0, "insert refused");
@@ -81,7 +78,7 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
     // The worker's last event is on its way once the burst has stopped taking new ones; it reaches
     // the plugin's queue well within this pause, even on a machine busy with other tests.
     ::Sleep(2000);
-    const int64_t fired = ReadBurst().fired;
+    const int64_t fired = devkit_runner::ReadBurst().fired;
     figures.Check(inserted, "the flood ended before it had filled the queue twice over");
 
     // The platform thread is free again: it delivers what the queue holds, reports the drop and
@@ -111,7 +108,7 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
       if (event.method == "StatusUpdateEvent") ++status_events;
     }
     watch.Look("after the flood");
-    const size_t memory_after = CommittedPrivateBytes();
+    const size_t memory_after = devkit_runner::CommittedPrivateBytes();
 
     figures.Check(memory.peak() <= memory_before + kBoundedBytes,
                   "private memory grew from " + Kib(memory_before) + " to " + Kib(memory.peak()) +

@@ -35,8 +35,6 @@ namespace {
 
 using torvane_test::Watchdog;
 
-using devkit_runner::CommittedPrivateBytes;
-using devkit_runner::ReadBurst;
 using end_to_end::Args;
 using end_to_end::Integer;
 using end_to_end::StatusMap;
@@ -107,7 +105,7 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
       const nlohmann::json started = devkit_runner::StartBurst(
           static_cast<int64_t>(per_burst), kFirst + static_cast<int64_t>(burst * per_burst));
       figures.Check(started["status"] == 0, "the burst was refused: " + started.dump());
-      while (figures.failures() == 0 && ReadBurst().running) {
+      while (figures.failures() == 0 && devkit_runner::ReadBurst().running) {
         if (++steps % 16 == 0) memory.Read();
         const uint64_t step = random.Below(10);
         if (step < 4) {
@@ -133,15 +131,15 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
         events.Check(session.TakeEvents(), listening, "during the storm");
         watch.Look("during the storm");
       }
-      fired += ReadBurst().fired;
-      if (burst == 0) memory_early = CommittedPrivateBytes();
+      fired += devkit_runner::ReadBurst().fired;
+      if (burst == 0) memory_early = devkit_runner::CommittedPrivateBytes();
     }
     if (!listening) session.Call(catalogue::kSetEventsListener);
     engine_driver::AppEngine::PumpMessagesFor(200);
     engine_driver::AppEngine::PumpMessages();
     events.Check(session.TakeEvents(), true, "after the storm");
     watch.Look("after the storm");
-    const size_t memory_end = CommittedPrivateBytes();
+    const size_t memory_end = devkit_runner::CommittedPrivateBytes();
     figures.Check(events.received() + watch.dropped() <= static_cast<uint64_t>(fired),
                   "more events received and dropped than fired: " +
                       std::to_string(events.received()) + " + " +

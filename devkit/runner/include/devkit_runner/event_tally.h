@@ -2,7 +2,7 @@
 // the app: each one a well-formed StatusUpdateEvent sent on the platform thread (the thread that
 // checks), its data counting up from the last one received (an event is never repeated or
 // overtaken; a dropped one leaves a gap), and none while the app has its listener removed. Each
-// fault is counted, and described to the failure sink when there is one.
+// fault is described to the failure sink; a tally without one only counts.
 #ifndef DEVKIT_RUNNER_INCLUDE_DEVKIT_RUNNER_EVENT_TALLY_H_
 #define DEVKIT_RUNNER_INCLUDE_DEVKIT_RUNNER_EVENT_TALLY_H_
 
@@ -26,24 +26,13 @@ class EventTally {
   // listener before they were sent, so each is a fault. `when` names the moment in a fault.
   void Check(const std::vector<SentEvent>& events, bool listening, const std::string& when);
 
-  // The next event starts the count up again: a new burst numbered from its own first number.
-  void NewBurst() { any_ = false; }
-
   uint64_t received() const { return received_; }
-  uint64_t after_removal() const { return after_removal_; }
-  // Events that were not a well-formed StatusUpdateEvent, came on another thread, or did not
-  // count up.
-  uint64_t faults() const { return faults_; }
 
  private:
-  void Fault(const std::string& what);
-
   FailureSink fail_;
   bool any_ = false;
   int32_t last_ = 0;
   uint64_t received_ = 0;
-  uint64_t after_removal_ = 0;
-  uint64_t faults_ = 0;
 };
 
 }  // namespace devkit_runner
