@@ -23,8 +23,8 @@ namespace torvane_bench {
 // for. `count` events are fired in bursts of `burst` (small enough for the plugin's queue on the
 // posted path), and then all at once, which the report gives apart.
 nlohmann::json MeasureEvents(engine_driver::AppEngine& engine,
-                             const devkit_runner::TraceFile& traces,
-                             bool posted, int count, int burst);
+                             const devkit_runner::TraceFile& traces, bool posted, int count,
+                             int burst);
 
 }  // namespace torvane_bench
 

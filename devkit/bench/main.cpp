@@ -80,8 +80,8 @@ int Run(const Options& options, TraceFile& traces) {
   std::string error;
   // First, before anything else has run in the process: the replies without a control, in an
   // engine of their own (no simulator active yet).
-  Progress(traces, Part(1, "without a control (" + std::to_string(kNoDeviceCalls) +
-                              " calls of each)"));
+  Progress(traces,
+           Part(1, "without a control (" + std::to_string(kNoDeviceCalls) + " calls of each)"));
   report["noDevice"] = MeasureNoDevice(traces, kNoDeviceCalls);
   if (FAILED(::CashChangerSimActivate(0))) return Fail("the simulator could not be activated");
   {
@@ -95,22 +95,23 @@ int Run(const Options& options, TraceFile& traces) {
       }
       SettleEvents(engine);
     }
-    Progress(traces, Part(3, "every method and its floor (" + std::to_string(options.rounds) +
-                                " rounds)"));
+    Progress(traces,
+             Part(3, "every method and its floor (" + std::to_string(options.rounds) + " rounds)"));
     report["methods"] = MethodReport(MeasureMethods(engine, traces, options.rounds));
     Progress(traces, Part(4, "the engine's posted delivery (" + std::to_string(kDeliveryCalls) +
-                                " calls of each)"));
+                                 " calls of each)"));
     report["delivery"] = MeasureDelivery(engine, kDeliveryCalls);
     Progress(traces, Part(5, "both modes (" + std::to_string(options.rounds) +
-                                " rounds each, then slow calls against a timer)"));
+                                 " rounds each, then slow calls against a timer)"));
     report["modes"] = MeasureModes(engine, options.rounds);
-    Progress(traces, Part(6, "paying out with a " + std::to_string(kDispenseDelayMs) +
-                                " ms device (" + std::to_string(kDelayedCalls) + " calls of each)"));
+    Progress(traces,
+             Part(6, "paying out with a " + std::to_string(kDispenseDelayMs) + " ms device (" +
+                         std::to_string(kDelayedCalls) + " calls of each)"));
     report["holdWithDelay"] = MeasureHoldWithDelay(engine, kDispenseDelayMs, kDelayedCalls);
     Progress(traces, Part(7, "memory over " + std::to_string(options.calls) + " calls"));
     report["memory"] = MeasureMemory(engine, traces, options.calls);
     Progress(traces, Part(8, "events fired on the platform thread (" +
-                                std::to_string(options.events) + ")"));
+                                 std::to_string(options.events) + ")"));
     report["events"].push_back(
         MeasureEvents(engine, traces, false, options.events, kEventBurst));
     StopPlugins(engine);
@@ -123,7 +124,7 @@ int Run(const Options& options, TraceFile& traces) {
     AppEngine engine;
     if (!StartPlugins(engine, &error)) return Fail(error);
     Progress(traces, Part(9, "events fired on the device's worker thread (" +
-                                std::to_string(options.events) + ")"));
+                                 std::to_string(options.events) + ")"));
     report["events"].push_back(
         MeasureEvents(engine, traces, true, options.events, kEventBurst));
     StopPlugins(engine);
