@@ -1,6 +1,8 @@
 // Timing bursts of events through the plugin, and their floor.
 #include "event_bench.h"
 
+#include <devkit_runner/event_burst.h>
+#include <devkit_runner/sent_events.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -8,11 +10,14 @@
 #include <thread>
 
 #include "clock.h"
-#include "sim_surface.h"
+#include "trace_cost.h"
 
 namespace torvane_bench {
 namespace {
 
+using devkit_runner::ReadBurst;
+using devkit_runner::StartBurst;
+using devkit_runner::TakeSentEvents;
 using engine_driver::AppEngine;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
@@ -46,9 +51,9 @@ double PumpUntilSent(AppEngine& engine, size_t count, size_t* dispatched = nullp
 double DeviceMicroseconds(AppEngine& engine, bool posted, int count) {
   engine.Call("removeEventsListener");
   const double start = NowMicroseconds();
-  Sim("burst " + std::to_string(count) + " 1");
+  StartBurst(count, 1);
   if (!posted) AppEngine::PumpMessages();
-  while (Sim("burst").value("running", false)) {
+  while (ReadBurst().running) {
     if (posted) {
       ::Sleep(1);
     } else {
@@ -130,15 +135,15 @@ WakeUpCosts MeasureWakeUps() {
 
 }  // namespace
 
-nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool posted,
-                             int count, int burst) {
+nlohmann::json MeasureEvents(AppEngine& engine, const devkit_runner::TraceFile& traces,
+                             bool posted, int count, int burst) {
   const char* path = posted ? "posted" : "sameThread";
   AppEngine::PumpMessages();
   engine.ClearSentCalls();
 
   // One event: its trace lines and the call the app gets.
   const uint64_t before = traces.Size();
-  Sim("burst 1 1");
+  StartBurst(1, 1);
   PumpUntilSent(engine, 1);
   const std::vector<std::string> lines = traces.LinesSince(before);
   const std::vector<engine_driver::SentMethodCall> sent = engine.SentCalls();
@@ -146,18 +151,18 @@ nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool po
   if (sent.empty()) return {{"path", path}, {"error", "no event reached the app"}};
   const engine_driver::SentMethodCall event = sent.front();
 
-  // The plugin's path, in bursts of `burst` events, each timed until the app has all of it.
+  // The plugin's path, in bursts of `burst` events, each timed until the app has all of it; what
+  // reached the app is counted once the timing is done.
   double plugin_us = 0;
   size_t delivered = 0;
   size_t wake_ups = 0;
   for (int fired = 0; fired < count; fired += burst) {
     const int size = std::min(burst, count - fired);
     const double start = NowMicroseconds();
-    Sim("burst " + std::to_string(size) + " 1");
+    StartBurst(size, 1);
     const double last = PumpUntilSent(engine, static_cast<size_t>(size), &wake_ups);
     plugin_us += last - start;
-    delivered += SentCount(engine);
-    engine.ClearSentCalls();
+    delivered += TakeSentEvents(engine).size();
   }
 
   // Posted path only: each burst fired in full into the plugin's queue before the platform thread
@@ -168,30 +173,28 @@ nlohmann::json MeasureEvents(AppEngine& engine, const TraceFile& traces, bool po
   if (posted) {
     for (int fired = 0; fired < count; fired += burst) {
       const int size = std::min(burst, count - fired);
-      Sim("burst " + std::to_string(size) + " 1");
-      while (Sim("burst").value("running", false)) ::Sleep(1);
+      StartBurst(size, 1);
+      while (ReadBurst().running) ::Sleep(1);
       const double start = NowMicroseconds();
       const double last = PumpUntilSent(engine, static_cast<size_t>(size));
       drain_us += last - start;
-      drained += SentCount(engine);
-      engine.ClearSentCalls();
+      drained += TakeSentEvents(engine).size();
     }
   }
 
   // All of them in one burst: on the posted path the device outruns the platform thread and the
   // plugin's bounded queue drops what does not fit (the app is told nothing of those).
   const double all_start = NowMicroseconds();
-  Sim("burst " + std::to_string(count) + " 1");
+  StartBurst(count, 1);
   const double all_last = PumpUntilSent(engine, static_cast<size_t>(count));
-  const size_t all_delivered = SentCount(engine);
-  engine.ClearSentCalls();
+  const size_t all_delivered = TakeSentEvents(engine).size();
   AppEngine::PumpMessagesFor(100);
   engine.ClearSentCalls();
 
   // The floor's parts.
   const double device_us = DeviceMicroseconds(engine, posted, count);
   double traces_us = 0;
-  for (int i = 0; i < count; ++i) traces_us += TraceFile::WriteLines(lines);
+  for (int i = 0; i < count; ++i) traces_us += WriteTraceLines(lines);
   const double send_start = NowMicroseconds();
   engine.Call("emit",
               EncodableValue(EncodableMap{

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "trace_file.h"
+#include "devkit_runner/trace_file.h"
 
 namespace torvane_bench {
 
@@ -22,8 +22,9 @@ namespace torvane_bench {
 // the plugin with the events listener set. `posted` tells which path the simulator was activated
 // for. `count` events are fired in bursts of `burst` (small enough for the plugin's queue on the
 // posted path), and then all at once, which the report gives apart.
-nlohmann::json MeasureEvents(engine_driver::AppEngine& engine, const TraceFile& traces,
-                             bool posted, int count, int burst);
+nlohmann::json MeasureEvents(engine_driver::AppEngine& engine,
+                             const devkit_runner::TraceFile& traces, bool posted, int count,
+                             int burst);
 
 }  // namespace torvane_bench
 

@@ -8,6 +8,7 @@
 // reports, beside the goals it states; it checks nothing.
 #include <app_engine.h>
 #include <cash_changer_sim.h>
+#include <devkit_runner/trace_file.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <windows.h>
@@ -15,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bench_cases.h"
@@ -28,10 +31,10 @@
 #include "options.h"
 #include "plugins.h"
 #include "report.h"
-#include "trace_file.h"
 
 namespace {
 
+using devkit_runner::TraceFile;
 using engine_driver::AppEngine;
 using namespace torvane_bench;
 
@@ -57,11 +60,16 @@ const TraceFile* report_output = nullptr;
 int Fail(const std::string& message) {
   const std::string line = "torvane-bench: " + message + "\n";
   if (report_output != nullptr) {
-    report_output->Report(line);
+    devkit_runner::WriteText(report_output->console(), line);
   } else {
     std::fputs(line.c_str(), stderr);
   }
   return 2;
+}
+
+// One progress line, to the standard error the process had before the trace file.
+void Progress(const TraceFile& traces, const std::string& text) {
+  devkit_runner::WriteText(traces.original_error(), "torvane-bench: " + text + "\n");
 }
 
 int Run(const Options& options, TraceFile& traces) {
@@ -72,14 +80,14 @@ int Run(const Options& options, TraceFile& traces) {
   std::string error;
   // First, before anything else has run in the process: the replies without a control, in an
   // engine of their own (no simulator active yet).
-  traces.Progress(Part(1, "without a control (" + std::to_string(kNoDeviceCalls) +
-                              " calls of each)"));
+  Progress(traces,
+           Part(1, "without a control (" + std::to_string(kNoDeviceCalls) + " calls of each)"));
   report["noDevice"] = MeasureNoDevice(traces, kNoDeviceCalls);
   if (FAILED(::CashChangerSimActivate(0))) return Fail("the simulator could not be activated");
   {
     AppEngine engine;
     if (!StartPlugins(engine, &error)) return Fail(error);
-    traces.Progress(Part(2, "warming up (" + std::to_string(kWarmUpRounds) + " rounds)"));
+    Progress(traces, Part(2, "warming up (" + std::to_string(kWarmUpRounds) + " rounds)"));
     for (int round = 0; round < kWarmUpRounds; ++round) {
       for (const BenchCase& bench_case : BenchRound()) {
         engine.CallNow(bench_case.method, &bench_case.arguments);
@@ -87,22 +95,23 @@ int Run(const Options& options, TraceFile& traces) {
       }
       SettleEvents(engine);
     }
-    traces.Progress(Part(3, "every method and its floor (" + std::to_string(options.rounds) +
-                                " rounds)"));
+    Progress(traces,
+             Part(3, "every method and its floor (" + std::to_string(options.rounds) + " rounds)"));
     report["methods"] = MethodReport(MeasureMethods(engine, traces, options.rounds));
-    traces.Progress(Part(4, "the engine's posted delivery (" + std::to_string(kDeliveryCalls) +
-                                " calls of each)"));
+    Progress(traces, Part(4, "the engine's posted delivery (" + std::to_string(kDeliveryCalls) +
+                                 " calls of each)"));
     report["delivery"] = MeasureDelivery(engine, kDeliveryCalls);
-    traces.Progress(Part(5, "both modes (" + std::to_string(options.rounds) +
-                                " rounds each, then slow calls against a timer)"));
+    Progress(traces, Part(5, "both modes (" + std::to_string(options.rounds) +
+                                 " rounds each, then slow calls against a timer)"));
     report["modes"] = MeasureModes(engine, options.rounds);
-    traces.Progress(Part(6, "paying out with a " + std::to_string(kDispenseDelayMs) +
-                                " ms device (" + std::to_string(kDelayedCalls) + " calls of each)"));
+    Progress(traces,
+             Part(6, "paying out with a " + std::to_string(kDispenseDelayMs) + " ms device (" +
+                         std::to_string(kDelayedCalls) + " calls of each)"));
     report["holdWithDelay"] = MeasureHoldWithDelay(engine, kDispenseDelayMs, kDelayedCalls);
-    traces.Progress(Part(7, "memory over " + std::to_string(options.calls) + " calls"));
+    Progress(traces, Part(7, "memory over " + std::to_string(options.calls) + " calls"));
     report["memory"] = MeasureMemory(engine, traces, options.calls);
-    traces.Progress(Part(8, "events fired on the platform thread (" +
-                                std::to_string(options.events) + ")"));
+    Progress(traces, Part(8, "events fired on the platform thread (" +
+                                 std::to_string(options.events) + ")"));
     report["events"].push_back(
         MeasureEvents(engine, traces, false, options.events, kEventBurst));
     StopPlugins(engine);
@@ -114,14 +123,15 @@ int Run(const Options& options, TraceFile& traces) {
   {
     AppEngine engine;
     if (!StartPlugins(engine, &error)) return Fail(error);
-    traces.Progress(Part(9, "events fired on the device's worker thread (" +
-                                std::to_string(options.events) + ")"));
+    Progress(traces, Part(9, "events fired on the device's worker thread (" +
+                                 std::to_string(options.events) + ")"));
     report["events"].push_back(
         MeasureEvents(engine, traces, true, options.events, kEventBurst));
     StopPlugins(engine);
   }
   ::CashChangerSimDeactivate();
-  traces.Report(options.json ? report.dump(2) + "\n" : ReportText(report));
+  devkit_runner::WriteText(traces.console(),
+                           options.json ? report.dump(2) + "\n" : ReportText(report));
   return 0;
 }
 
@@ -139,13 +149,18 @@ int main() {
     std::fputs(UsageText(), stdout);
     return 0;
   }
-  TraceFile traces;
-  if (!traces.Open(options.traces, &error)) return Fail(error);
-  report_output = &traces;
+  // The process's output goes to the trace file from here on, and stays there to its end.
+  std::unique_ptr<TraceFile> traces;
+  try {
+    traces = std::make_unique<TraceFile>(options.traces, TraceFile::Kind::kKept);
+  } catch (const std::runtime_error& failure) {
+    return Fail(failure.what());
+  }
+  report_output = traces.get();
   // The benchmark's thread is the platform thread: a single-threaded apartment for its whole run,
   // across both engines.
   ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const int status = Run(options, traces);
+  const int status = Run(options, *traces);
   ::CoUninitialize();
   return status;
 }

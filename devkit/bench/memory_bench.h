@@ -7,11 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "trace_file.h"
+#include "devkit_runner/trace_file.h"
 
 namespace torvane_bench {
 
-nlohmann::json MeasureMemory(engine_driver::AppEngine& engine, TraceFile& traces, long calls);
+nlohmann::json MeasureMemory(engine_driver::AppEngine& engine, devkit_runner::TraceFile& traces,
+                             long calls);
 
 }  // namespace torvane_bench
 

@@ -5,10 +5,12 @@
 
 #include "null_handler.h"
 #include "sim_surface.h"
+#include "trace_cost.h"
 
 namespace torvane_bench {
 namespace {
 
+using devkit_runner::TraceFile;
 using engine_driver::AppEngine;
 using engine_driver::MethodReply;
 using flutter::EncodableMap;
@@ -63,7 +65,7 @@ void TimeCalls(AppEngine& engine, int rounds, const char* channel,
 void TimeTraceLines(int rounds, std::vector<MethodFigures>* methods) {
   for (int round = 0; round < rounds; ++round) {
     for (MethodFigures& figures : *methods) {
-      figures.traces_us.push_back(TraceFile::WriteLines(figures.trace_lines));
+      figures.traces_us.push_back(WriteTraceLines(figures.trace_lines));
     }
   }
 }

@@ -16,7 +16,7 @@
 #include "bench_cases.h"
 #include "clock.h"
 #include "direct_control.h"
-#include "trace_file.h"
+#include "devkit_runner/trace_file.h"
 
 namespace torvane_bench {
 
@@ -34,7 +34,7 @@ struct MethodFigures {
 // enabled through the plugin, with its events listener set. Runs `rounds` rounds per part and
 // leaves the device as it found it.
 std::vector<MethodFigures> MeasureMethods(engine_driver::AppEngine& engine,
-                                          const TraceFile& traces, int rounds);
+                                          const devkit_runner::TraceFile& traces, int rounds);
 
 // Runs `use` with a control instance of the benchmark's own, opened, claimed and enabled, while the
 // plugin's device is closed (the claim is exclusive); the plugin opens it again after. False with

@@ -13,6 +13,7 @@
 #include "clock.h"
 #include "null_handler.h"
 #include "plugins.h"
+#include "trace_cost.h"
 
 namespace torvane_bench {
 namespace {
@@ -63,7 +64,7 @@ nlohmann::json CaseReport(const NoDeviceCase& bench_case) {
 
 }  // namespace
 
-nlohmann::json MeasureNoDevice(TraceFile& traces, int calls) {
+nlohmann::json MeasureNoDevice(devkit_runner::TraceFile& traces, int calls) {
   class_context::ActiveClassContext refusing;
   const HRESULT activated = refusing.Activate(BesideProgram(kNoDeviceDll));
   if (FAILED(activated)) {
@@ -95,7 +96,7 @@ nlohmann::json MeasureNoDevice(TraceFile& traces, int calls) {
     // a change in the machine's load during the run weighs on all three alike.
     for (int block_start = 0; block_start < calls; block_start += kBlockRounds) {
       const int block = std::min(kBlockRounds, calls - block_start);
-      traces.Rewind();
+      traces.Empty();
       for (int round = 0; round < block; ++round) {
         for (NoDeviceCase& bench_case : cases) {
           const double start = NowMicroseconds();
@@ -112,11 +113,11 @@ nlohmann::json MeasureNoDevice(TraceFile& traces, int calls) {
       }
       for (int round = 0; round < block; ++round) {
         for (NoDeviceCase& bench_case : cases) {
-          bench_case.traces_us.push_back(TraceFile::WriteLines(bench_case.trace_lines));
+          bench_case.traces_us.push_back(WriteTraceLines(bench_case.trace_lines));
         }
       }
     }
-    traces.Rewind();
+    traces.Empty();
     nlohmann::json per_case = nlohmann::json::array();
     for (const NoDeviceCase& bench_case : cases) per_case.push_back(CaseReport(bench_case));
     report = {{"calls", calls}, {"cases", per_case}};

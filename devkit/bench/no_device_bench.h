@@ -12,13 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "trace_file.h"
+#include "devkit_runner/trace_file.h"
 
 namespace torvane_bench {
 
 // No simulator may be active on the calling thread (the refusing class is made active here, and
 // taken back before returning). An {"error": TEXT} when the class or a plugin cannot be loaded.
-nlohmann::json MeasureNoDevice(TraceFile& traces, int calls);
+nlohmann::json MeasureNoDevice(devkit_runner::TraceFile& traces, int calls);
 
 }  // namespace torvane_bench
 

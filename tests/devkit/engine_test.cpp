@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "devkit_runner/private_memory.h"
 #include "engine_driver.h"
-#include "private_memory.h"
 #include "stderr_capture.h"
 #include "stderr_messages.h"
 
@@ -352,12 +352,12 @@ TEST(ReplyReleaseTest, ReleasedRepliesHoldNoMemory) {
   };
   engine.set_keeps_replies(false);
   run();  // warm-up: the heap grows to what one call needs
-  const size_t before_released = torvane_test::CommittedPrivateBytes();
+  const size_t before_released = devkit_runner::CommittedPrivateBytes();
   run();
-  const size_t after_released = torvane_test::CommittedPrivateBytes();
+  const size_t after_released = devkit_runner::CommittedPrivateBytes();
   engine.set_keeps_replies(true);
   run();
-  const size_t after_kept = torvane_test::CommittedPrivateBytes();
+  const size_t after_kept = devkit_runner::CommittedPrivateBytes();
 
   const size_t kept_bytes = size_t{kCalls} * kReplySize;
   EXPECT_LT(after_released, before_released + 1024 * 1024)

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "device_session.h"
+#include "devkit_runner/private_memory.h"
+#include "devkit_runner/trace_file.h"
 #include "figures.h"
 #include "method_catalogue.h"
-#include "private_memory.h"
 #include "random.h"
 #include "reply_checks.h"
 #include "run_options.h"
 #include "till_session.h"
-#include "trace_file.h"
 #include "trace_watch.h"
 #include "watchdog.h"
 
@@ -373,7 +373,7 @@ MethodReply Expected(const Case& c) {
 
 class Sweep {
  public:
-  Sweep(DeviceSession& session, run_support::TraceFile& trace, Figures& figures)
+  Sweep(DeviceSession& session, devkit_runner::TraceFile& trace, Figures& figures)
       : session_(session), trace_(trace, figures), figures_(figures) {}
 
   void Run(const Case& c) {
@@ -471,12 +471,12 @@ TEST(FaultSweep, EveryFailureOfEveryMemberGetsItsOneReplyAndTheDeviceStaysUsable
   std::vector<Case> cases = Cases(rows);
   run_support::Random random(options.seed);
   {
-    run_support::TraceFile trace(L"fault_sweep.trace");
+    devkit_runner::TraceFile trace(L"fault_sweep.trace");
     Watchdog watchdog("the fault sweep", 900, trace.console());
     DeviceSession session;
     figures.Check(session.ready(), "the simulator or the plugin did not start");
     Sweep sweep(session, trace, figures);
-    const size_t memory_before = torvane_test::CommittedPrivateBytes();
+    const size_t memory_before = devkit_runner::CommittedPrivateBytes();
     uint64_t run = 0;
     for (uint64_t round = 0; round < options.count && session.ready(); ++round) {
       random.Shuffle(cases);
@@ -485,7 +485,7 @@ TEST(FaultSweep, EveryFailureOfEveryMemberGetsItsOneReplyAndTheDeviceStaysUsable
         ++run;
       }
     }
-    const size_t memory_after = torvane_test::CommittedPrivateBytes();
+    const size_t memory_after = devkit_runner::CommittedPrivateBytes();
     figures.SetCases(run);
     figures.Set("method_rows", rows.size());
     figures.Set("path", "same_thread");

@@ -17,16 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "burst_events.h"
 #include "cash_changer_sim.h"
 #include "device_session.h"
+#include "devkit_runner/event_burst.h"
+#include "devkit_runner/event_tally.h"
+#include "devkit_runner/trace_file.h"
 #include "figures.h"
 #include "method_catalogue.h"
 #include "random.h"
 #include "reply_checks.h"
 #include "run_options.h"
 #include "till_session.h"
-#include "trace_file.h"
 #include "trace_watch.h"
 #include "watchdog.h"
 
@@ -60,13 +61,13 @@ const Path kPaths[] = {
 
 // One engine of the app, with the plugin registered and the checks of the events it receives.
 struct LiveEngine {
-  explicit LiveEngine(Figures& figures) : events(figures) {
+  explicit LiveEngine(Figures& figures) : events(figures.Sink()) {
     engine = std::make_unique<AppEngine>();
     engine->set_keeps_replies(false);
     registered = engine->LoadPlugin() != nullptr;
   }
   std::unique_ptr<AppEngine> engine;
-  BurstEvents events;
+  devkit_runner::EventTally events;
   bool registered = false;
   uint64_t id = 0;
 };
@@ -128,8 +129,7 @@ class Lifecycles {
     }
     holder_ = static_cast<int>(index);
     CountFired();
-    const nlohmann::json burst =
-        SimRequest("burst " + std::to_string(path_.burst_events) + " " + std::to_string(next_first_));
+    const nlohmann::json burst = devkit_runner::StartBurst(path_.burst_events, next_first_);
     figures_.Check(burst["status"] == 0, when + ": the burst was refused: " + burst.dump());
     // The next holder's events number on from far beyond this one's.
     next_first_ += 1000000;
@@ -164,8 +164,8 @@ class Lifecycles {
 
   // Adds what the last burst fired, before a new one starts (which counts from 0 again).
   void CountFired() {
-    const nlohmann::json burst = SimRequest("burst");
-    if (burst.contains("fired")) fired_ += burst["fired"].get<uint64_t>();
+    const int64_t fired = devkit_runner::ReadBurst().fired;
+    if (fired >= 0) fired_ += static_cast<uint64_t>(fired);
   }
 
   void TakeEvents(const std::string& when) {
@@ -202,7 +202,7 @@ void RunLifecycles(const Path& path, const run_support::RunOptions& options) {
   run_support::Random random(options.seed);
   const size_t sends_before = EngineDriverSendsAfterShutdown();
   {
-    run_support::TraceFile trace(L"engine_lifecycles.trace");
+    devkit_runner::TraceFile trace(L"engine_lifecycles.trace");
     Watchdog watchdog(std::string("the engine lifecycles on the ") + path.name + " path", 500,
                       trace.console());
     TraceWatch watch(trace, figures);

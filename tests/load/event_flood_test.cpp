@@ -15,12 +15,13 @@
 
 #include "cash_changer_sim.h"
 #include "device_session.h"
+#include "devkit_runner/event_burst.h"
+#include "devkit_runner/private_memory.h"
+#include "devkit_runner/trace_file.h"
 #include "figures.h"
 #include "method_catalogue.h"
-#include "private_memory.h"
 #include "reply_checks.h"
 #include "run_options.h"
-#include "trace_file.h"
 #include "trace_watch.h"
 #include "watchdog.h"
 
@@ -39,16 +40,11 @@ constexpr uint64_t kQueueBound = 4096;
 // it. Without a bound the queue would take hundreds of MiB in the same time.
 constexpr size_t kBoundedBytes = 8 * 1024 * 1024;
 
-int64_t Fired(DeviceSession& session) {
-  const nlohmann::json answer = session.Sim("burst");
-  return answer.contains("fired") ? answer["fired"].get<int64_t>() : -1;
-}
-
 TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
   const run_support::RunOptions options = run_support::ReadRunOptions(kFloodSeconds);
   Figures figures("event_flood path=posted", options);
   {
-    run_support::TraceFile trace(L"event_flood.trace");
+    devkit_runner::TraceFile trace(L"event_flood.trace");
     Watchdog watchdog("the event flood", static_cast<int>(options.count) + 120, trace.console());
     TraceWatch watch(trace, figures);
     DeviceSession session(CASH_CHANGER_SIM_WORKER_EVENTS);
@@ -61,31 +57,28 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
     AppEngine::PumpMessages();
     session.TakeEvents();
     watch.Look("before the flood");
-    const size_t memory_before = torvane_test::CommittedPrivateBytes();
+    const size_t memory_before = devkit_runner::CommittedPrivateBytes();
 
     // From here the platform thread is busy until the flood is over: it pumps no message.
-    const nlohmann::json started =
-        session.Sim("burst for " + std::to_string(options.count * 1000) + " 1");
+    const nlohmann::json started = devkit_runner::StartBurstFor(options.count * 1000, 1);
     figures.Check(started["status"] == 0, "the flood was refused: " + started.dump());
-    size_t memory_peak = memory_before;
+    devkit_runner::MemoryPeak memory(memory_before);
     bool inserted = false;
     for (;;) {
-      const nlohmann::json burst = session.Sim("burst");
-      const int64_t fired = burst.contains("fired") ? burst["fired"].get<int64_t>() : -1;
+      const devkit_runner::BurstState burst = devkit_runner::ReadBurst();
       // Two items once the queue is surely full: the first one's DataEvent is dropped.
-      if (!inserted && fired > static_cast<int64_t>(2 * kQueueBound)) {
+      if (!inserted && burst.fired > static_cast<int64_t>(2 * kQueueBound)) {
         figures.Check(session.Sim("insert 1000:2")["status"] == 0, "insert refused");
         inserted = true;
       }
-      const size_t memory = torvane_test::CommittedPrivateBytes();
-      if (memory > memory_peak) memory_peak = memory;
-      if (!burst.value("running", false) || fired < 0) break;
+      memory.Read();
+      if (!burst.running || burst.fired < 0) break;
       ::Sleep(50);
     }
     // The worker's last event is on its way once the burst has stopped taking new ones; it reaches
     // the plugin's queue well within this pause, even on a machine busy with other tests.
     ::Sleep(2000);
-    const int64_t fired = Fired(session);
+    const int64_t fired = devkit_runner::ReadBurst().fired;
     figures.Check(inserted, "the flood ended before it had filled the queue twice over");
 
     // The platform thread is free again: it delivers what the queue holds, reports the drop and
@@ -115,10 +108,10 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
       if (event.method == "StatusUpdateEvent") ++status_events;
     }
     watch.Look("after the flood");
-    const size_t memory_after = torvane_test::CommittedPrivateBytes();
+    const size_t memory_after = devkit_runner::CommittedPrivateBytes();
 
-    figures.Check(memory_peak <= memory_before + kBoundedBytes,
-                  "private memory grew from " + Kib(memory_before) + " to " + Kib(memory_peak) +
+    figures.Check(memory.peak() <= memory_before + kBoundedBytes,
+                  "private memory grew from " + Kib(memory_before) + " to " + Kib(memory.peak()) +
                       " during the flood");
     figures.Check(status_events == kQueueBound,
                   "delivered " + std::to_string(status_events) +
@@ -149,7 +142,7 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
     figures.Set("drop_lines", watch.drop_lines());
     figures.Set("data_events_after_rearm", data_events.size());
     figures.Set("memory_before", Kib(memory_before));
-    figures.Set("memory_peak", Kib(memory_peak));
+    figures.Set("memory_peak", Kib(memory.peak()));
     figures.Set("memory_after", Kib(memory_after));
   }
   figures.Report();

@@ -15,17 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "burst_events.h"
 #include "cash_changer_sim.h"
 #include "device_session.h"
+#include "devkit_runner/event_burst.h"
+#include "devkit_runner/event_tally.h"
+#include "devkit_runner/private_memory.h"
+#include "devkit_runner/trace_file.h"
 #include "figures.h"
 #include "method_catalogue.h"
-#include "private_memory.h"
 #include "random.h"
 #include "reply_checks.h"
 #include "run_options.h"
 #include "till_session.h"
-#include "trace_file.h"
 #include "trace_watch.h"
 #include "watchdog.h"
 
@@ -75,20 +76,16 @@ std::vector<StormCall> StormCalls() {
   };
 }
 
-int64_t BurstFired(const nlohmann::json& answer) {
-  return answer.contains("fired") ? answer["fired"].get<int64_t>() : -1;
-}
-
 void RunStorm(const Path& path, const run_support::RunOptions& options) {
   Figures figures(std::string("event_storm path=") + path.name, options);
   run_support::Random random(options.seed);
   const std::vector<StormCall> calls = StormCalls();
   {
-    run_support::TraceFile trace(L"event_storm.trace");
+    devkit_runner::TraceFile trace(L"event_storm.trace");
     Watchdog watchdog(std::string("the event storm on the ") + path.name + " path", 500,
                       trace.console());
     TraceWatch watch(trace, figures);
-    BurstEvents events(figures);
+    devkit_runner::EventTally events(figures.Sink());
     DeviceSession session(path.sim_options);
     figures.Check(session.ready(), "the simulator or the plugin did not start");
     const MethodReply open = session.Call(catalogue::kOpenCashChanger);
@@ -97,7 +94,7 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
     uint64_t made = 0;
     uint64_t removals = 0;
     size_t memory_early = 0;
-    size_t memory_peak = 0;
+    devkit_runner::MemoryPeak memory;
     uint64_t steps = 0;
     int64_t fired = 0;
     // The storm in bursts numbered on from one to the next; the memory after the first is the
@@ -105,15 +102,11 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
     const uint64_t per_burst = options.count / kBursts > 0 ? options.count / kBursts : 1;
     for (uint64_t burst = 0; burst < kBursts && figures.failures() == 0 && session.ready();
          ++burst) {
-      const nlohmann::json started =
-          session.Sim("burst " + std::to_string(per_burst) + " " +
-                      std::to_string(kFirst + static_cast<int64_t>(burst * per_burst)));
+      const nlohmann::json started = devkit_runner::StartBurst(
+          static_cast<int64_t>(per_burst), kFirst + static_cast<int64_t>(burst * per_burst));
       figures.Check(started["status"] == 0, "the burst was refused: " + started.dump());
-      while (figures.failures() == 0 && session.Sim("burst").value("running", false)) {
-        if (++steps % 16 == 0) {
-          const size_t memory = torvane_test::CommittedPrivateBytes();
-          if (memory > memory_peak) memory_peak = memory;
-        }
+      while (figures.failures() == 0 && devkit_runner::ReadBurst().running) {
+        if (++steps % 16 == 0) memory.Read();
         const uint64_t step = random.Below(10);
         if (step < 4) {
           const StormCall& call = calls[random.Index(calls.size())];
@@ -138,15 +131,15 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
         events.Check(session.TakeEvents(), listening, "during the storm");
         watch.Look("during the storm");
       }
-      fired += BurstFired(session.Sim("burst"));
-      if (burst == 0) memory_early = torvane_test::CommittedPrivateBytes();
+      fired += devkit_runner::ReadBurst().fired;
+      if (burst == 0) memory_early = devkit_runner::CommittedPrivateBytes();
     }
     if (!listening) session.Call(catalogue::kSetEventsListener);
     engine_driver::AppEngine::PumpMessagesFor(200);
     engine_driver::AppEngine::PumpMessages();
     events.Check(session.TakeEvents(), true, "after the storm");
     watch.Look("after the storm");
-    const size_t memory_end = torvane_test::CommittedPrivateBytes();
+    const size_t memory_end = devkit_runner::CommittedPrivateBytes();
     figures.Check(events.received() + watch.dropped() <= static_cast<uint64_t>(fired),
                   "more events received and dropped than fired: " +
                       std::to_string(events.received()) + " + " +
@@ -163,7 +156,7 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
     figures.Set("calls", made);
     figures.Set("listener_removals", removals);
     figures.Set("memory_early", Kib(memory_early));
-    figures.Set("memory_peak", Kib(memory_peak));
+    figures.Set("memory_peak", Kib(memory.peak()));
     figures.Set("memory_end", Kib(memory_end));
   }
   figures.Report();

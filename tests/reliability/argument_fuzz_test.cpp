@@ -11,12 +11,12 @@
 
 #include "crash_report.h"
 #include "delivery_checks.h"
+#include "devkit_runner/trace_file.h"
 #include "fuzz_session.h"
 #include "random_calls.h"
 #include "random.h"
 #include "run_options.h"
 #include "run_record.h"
-#include "trace_file.h"
 
 namespace reliability {
 namespace {
@@ -30,8 +30,8 @@ TEST(ArgumentFuzz, EveryCallGetsOneReplyOfItsFormAndThePluginKeepsAnswering) {
   record.SetCases(options.count);
   run_support::Random random(options.seed);
   {
-    run_support::TraceFile trace(L"reliability_argument_fuzz.trace");
-    run_support::WriteConsoleLine(
+    devkit_runner::TraceFile trace(L"reliability_argument_fuzz.trace");
+    devkit_runner::WriteConsoleLine(
         trace.console(), "[reliability] argument_fuzz seed=" + std::to_string(options.seed) +
                              " calls=" + std::to_string(options.count));
     CrashReport crash("argument_fuzz", options.seed, trace.console());

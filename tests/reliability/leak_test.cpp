@@ -33,18 +33,16 @@
 
 #include "crash_report.h"
 #include "delivery_checks.h"
+#include "devkit_runner/memory_run.h"
+#include "devkit_runner/trace_file.h"
 #include "fuzz_session.h"
-#include "private_memory.h"
 #include "random_calls.h"
 #include "random.h"
 #include "run_options.h"
 #include "run_record.h"
-#include "trace_file.h"
 
 namespace reliability {
 namespace {
-
-using torvane_test::CommittedPrivateBytes;
 
 // The OLE automation runtime keeps freed BSTRs in a cache to hand out again (Wine's: up to six for
 // each 16-byte size class below 64 KiB), which the random texts of these calls fill over hundreds
@@ -122,40 +120,50 @@ void RecordGrowth(const Growth& growth, RunRecord& record) {
   record.Set("bound", Kib(kBound));
 }
 
-// Runs a warm-up and then `count` steps of random calls (and `besides` after each step), with the
-// memory measured after the warm-up, at every checkpoint and at the end, and the fake's reference
-// count checked at every checkpoint against what it was after the warm-up.
+// Runs a warm-up and then a memory run of `count` steps of random calls (and `besides` after each
+// step), with the memory measured after the warm-up, at every checkpoint and at the end, and the
+// fake's reference count checked at every checkpoint against what it was after the warm-up.
 Growth RunCalls(RandomCalls& calls, FuzzSession& session, uint64_t count, RunRecord& record,
                 const std::function<void()>& besides) {
   const uint64_t warm_up = std::max<uint64_t>(20000, count / 10);
-  uint64_t step = 0;
-  for (; step < warm_up; ++step) {
-    CrashReport::SetCase(step);
-    calls.Step(step);
+  const auto step = [&](uint64_t index) {
+    CrashReport::SetCase(index);
+    calls.Step(index);
     if (besides) besides();
-    if ((step + 1) % kCheckEvery == 0) calls.Checkpoint(step);
+  };
+  for (uint64_t index = 0; index < warm_up; ++index) {
+    step(index);
+    if ((index + 1) % kCheckEvery == 0) calls.Checkpoint(index);
   }
-  calls.Checkpoint(step);
+  calls.Checkpoint(warm_up);
   const unsigned long references = session.control().ExternalRefCount();
   record.Set("references_during", std::to_string(references));
+
+  // One call a step, numbered on from the warm-up's.
+  devkit_runner::MemoryRunPlan plan;
+  plan.calls = count;
+  plan.checkpoint_every = kCheckEvery;
+  plan.step = [&](uint64_t done) {
+    step(warm_up + done);
+    return uint64_t{1};
+  };
+  plan.checkpoint = [&](uint64_t done) {
+    const uint64_t index = warm_up + done - 1;
+    calls.Checkpoint(index);
+    if (session.control().ExternalRefCount() != references) {
+      record.Fail(index, "the fake's references went from " + std::to_string(references) + " to " +
+                             std::to_string(session.control().ExternalRefCount()));
+    }
+  };
+  const devkit_runner::MemoryRecord run = devkit_runner::RunMemory(plan);
   Growth growth;
   growth.calls = count;
-  growth.before = CommittedPrivateBytes();
-  for (uint64_t i = 0; i < count; ++i, ++step) {
-    CrashReport::SetCase(step);
-    calls.Step(step);
-    if (besides) besides();
-    if ((i + 1) % kCheckEvery == 0 || i + 1 == count) {
-      calls.Checkpoint(step);
-      growth.readings.push_back(CommittedPrivateBytes());
-      if (session.control().ExternalRefCount() != references) {
-        record.Fail(step, "the fake's references went from " + std::to_string(references) + " to " +
-                              std::to_string(session.control().ExternalRefCount()));
-      }
-    }
+  growth.before = run.before;
+  growth.after = run.after;
+  for (const devkit_runner::MemoryReading& reading : run.checkpoints) {
+    growth.readings.push_back(reading.bytes);
   }
-  growth.after = CommittedPrivateBytes();
-  record.SetCases(step);
+  record.SetCases(warm_up + run.calls);
   return growth;
 }
 
@@ -168,10 +176,10 @@ Growth RunLeakCheck(const std::string& run, const std::wstring& trace_path, bool
   run_support::Random random(options.seed);
   Growth growth;
   {
-    run_support::TraceFile trace(trace_path);
-    run_support::WriteConsoleLine(trace.console(), "[reliability] " + run +
-                                                       " seed=" + std::to_string(options.seed) +
-                                                       " calls=" + std::to_string(options.count));
+    devkit_runner::TraceFile trace(trace_path);
+    devkit_runner::WriteConsoleLine(trace.console(), "[reliability] " + run +
+                                                         " seed=" + std::to_string(options.seed) +
+                                                         " calls=" + std::to_string(options.count));
     CrashReport crash(run.c_str(), options.seed, trace.console());
     FuzzSession session(trace);
     std::function<void()> besides;

@@ -27,6 +27,7 @@
 #include "control_script.h"
 #include "crash_report.h"
 #include "delivery_checks.h"
+#include "devkit_runner/trace_file.h"
 #include "fuzz_session.h"
 #include "guarded_buffer.h"
 #include "message_mutator.h"
@@ -34,7 +35,6 @@
 #include "random.h"
 #include "run_options.h"
 #include "run_record.h"
-#include "trace_file.h"
 #include "value_generator.h"
 #include "wire_walk.h"
 
@@ -166,9 +166,9 @@ TEST(MessageFuzz, MalformedMessagesGetTheWrappersAnswerAndNoReadLeavesTheMessage
   MessageMutator mutator(random);
   GuardedBuffer buffer(kLargestMessage);
   {
-    run_support::TraceFile trace(L"reliability_message_fuzz.trace");
+    devkit_runner::TraceFile trace(L"reliability_message_fuzz.trace");
     const HANDLE console = trace.console();
-    run_support::WriteConsoleLine(
+    devkit_runner::WriteConsoleLine(
         console, "[reliability] message_fuzz seed=" + std::to_string(options.seed) +
                      " messages=" + std::to_string(options.count));
     CrashReport crash("message_fuzz", options.seed, console, &buffer);

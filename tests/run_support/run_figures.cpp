@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "trace_file.h"
+#include "devkit_runner/trace_file.h"
 
 namespace run_support {
 namespace {
@@ -40,7 +40,7 @@ std::string RunFigures::Head() const {
 }
 
 void RunFigures::ReportWith(HANDLE console, const std::string& line) const {
-  WriteConsoleLine(console, line);
+  devkit_runner::WriteConsoleLine(console, line);
   for (const auto& failure : kept_) {
     ADD_FAILURE() << run_ << failure.first << " (seed " << seed_ << "): " << failure.second;
   }

@@ -2,7 +2,8 @@
 // the simulated cash changer as its control, activated in this process with the session's options
 // and reset to its starting float, and the simulator's control surface beside it. The engine keeps
 // no reply once read, and the test takes the plugin's sent events in stretches, so that a long run
-// holds neither. The process's output is the test's TraceFile's.
+// holds neither. The process's output is the test's TraceFile's. The control surface and the sent
+// events are read as the benchmark reads them (devkit_runner).
 #ifndef TORVANE_TESTS_SIM_RUN_SUPPORT_DEVICE_SESSION_H_
 #define TORVANE_TESTS_SIM_RUN_SUPPORT_DEVICE_SESSION_H_
 
@@ -17,24 +18,15 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "devkit_runner/sent_events.h"
+#include "devkit_runner/sim_request.h"
 #include "pump_some.h"
 
 namespace sim_run {
 
-// One message the plugin sent to the app, read as an event.
-struct SentEvent {
-  std::string method;
-  int32_t value = 0;
-  // A method call with one int32 argument, on the channel "torvane".
-  bool well_formed = false;
-  DWORD thread = 0;
-};
-
-// The plugin's sent messages since the last take, read as events; the engine forgets them.
-std::vector<SentEvent> TakeSentEvents(engine_driver::AppEngine& engine);
-
-// One control-surface line; its answer parsed, with "status" (0 done, 1 refused) added.
-nlohmann::json SimRequest(const std::string& line);
+using devkit_runner::SentEvent;
+using devkit_runner::SimRequest;
+using devkit_runner::TakeSentEvents;
 
 // The simulated cash changer activated on the calling thread with `sim_options` (0, or
 // CASH_CHANGER_SIM_WORKER_EVENTS) and reset to its starting float; reset and deactivated again

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@ class Figures : public run_support::RunFigures {
   void Fail(const std::string& what);
   // A failure when `ok` is false; returns `ok`.
   bool Check(bool ok, const std::string& what);
+  // Fail, for the checks of the runner code the benchmark shares (devkit_runner::EventTally).
+  std::function<void(const std::string&)> Sink() {
+    return [this](const std::string& what) { Fail(what); };
+  }
   // A figure, in the order first set; setting it again replaces its value.
   void Set(const std::string& name, const std::string& value);
   void Set(const std::string& name, uint64_t value) { Set(name, std::to_string(value)); }

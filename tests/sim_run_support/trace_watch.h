@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "devkit_runner/trace_file.h"
 #include "figures.h"
-#include "trace_file.h"
 
 namespace sim_run {
 
@@ -19,7 +19,7 @@ constexpr char kDroppedLine[] = "TorvanePlugin event queue full, events dropped:
 
 class TraceWatch {
  public:
-  TraceWatch(run_support::TraceFile& file, Figures& figures) : file_(file), figures_(figures) {}
+  TraceWatch(devkit_runner::TraceFile& file, Figures& figures) : file_(file), figures_(figures) {}
 
   // `when` names the moment in a failure.
   void Look(const std::string& when);
@@ -29,7 +29,7 @@ class TraceWatch {
   uint64_t dropped() const { return dropped_; }
 
  private:
-  run_support::TraceFile& file_;
+  devkit_runner::TraceFile& file_;
   Figures& figures_;
   uint64_t lines_ = 0;
   uint64_t lines_in_file_ = 0;

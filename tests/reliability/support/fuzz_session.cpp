@@ -8,7 +8,7 @@
 
 namespace reliability {
 
-FuzzSession::FuzzSession(run_support::TraceFile& trace, size_t engines)
+FuzzSession::FuzzSession(devkit_runner::TraceFile& trace, size_t engines)
     : trace_(trace), registration_(std::make_unique<fake::FakeControlRegistration>()) {
   for (size_t i = 0; i < engines; ++i) {
     auto engine = std::make_unique<engine_driver::AppEngine>();

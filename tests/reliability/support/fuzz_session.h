@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app_engine.h"
+#include "devkit_runner/trace_file.h"
 #include "fake_cash_changer.h"
-#include "trace_file.h"
 
 namespace reliability {
 
@@ -33,7 +33,7 @@ class FuzzSession {
  public:
   // `engines` engines, each with the plugin loaded and registered; the n-th engine's plugin has
   // the n-th fake. Fails the current test when a plugin does not load or gets no fake.
-  FuzzSession(run_support::TraceFile& trace, size_t engines = 1);
+  FuzzSession(devkit_runner::TraceFile& trace, size_t engines = 1);
   ~FuzzSession();
 
   FuzzSession(const FuzzSession&) = delete;
@@ -57,7 +57,7 @@ class FuzzSession {
   void DestroyPlugin(size_t i);
 
  private:
-  run_support::TraceFile& trace_;
+  devkit_runner::TraceFile& trace_;
   std::unique_ptr<fake::FakeControlRegistration> registration_;
   std::vector<std::unique_ptr<engine_driver::AppEngine>> engines_;
 };

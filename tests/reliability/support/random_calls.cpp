@@ -9,7 +9,7 @@ using engine_driver::MethodReply;
 using flutter::EncodableValue;
 
 RandomCalls::RandomCalls(run_support::Random& random, FuzzSession& session,
-                         run_support::TraceFile& trace, RunRecord& record, bool huge_strings,
+                         devkit_runner::TraceFile& trace, RunRecord& record, bool huge_strings,
                          bool refused_unadvise)
     : values_(random, huge_strings),
       scripter_(random, refused_unadvise),

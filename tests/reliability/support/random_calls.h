@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "control_script.h"
+#include "devkit_runner/trace_file.h"
 #include "fuzz_session.h"
 #include "random.h"
 #include "run_record.h"
-#include "trace_file.h"
 #include "value_generator.h"
 
 namespace reliability {
@@ -21,7 +21,7 @@ class RandomCalls {
  public:
   // Calls engine 0 of `session`. With `huge_strings`, a string is now and then 1 MiB or more;
   // `refused_unadvise` is the ControlScripter's.
-  RandomCalls(run_support::Random& random, FuzzSession& session, run_support::TraceFile& trace,
+  RandomCalls(run_support::Random& random, FuzzSession& session, devkit_runner::TraceFile& trace,
               RunRecord& record, bool huge_strings, bool refused_unadvise = true);
 
   // One step; failures go to the record under `index`.
@@ -39,7 +39,7 @@ class RandomCalls {
   ValueGenerator values_;
   ControlScripter scripter_;
   FuzzSession& session_;
-  run_support::TraceFile& trace_;
+  devkit_runner::TraceFile& trace_;
   RunRecord& record_;
   uint64_t events_sent_ = 0;
   uint64_t events_fired_ = 0;

@@ -1,10 +1,11 @@
-#include "private_memory.h"
+// The address space walked for its committed private pages.
+#include "devkit_runner/private_memory.h"
 
 #include <windows.h>
 
 #include <cstdint>
 
-namespace torvane_test {
+namespace devkit_runner {
 
 size_t CommittedPrivateBytes() {
   SYSTEM_INFO system = {};
@@ -25,4 +26,10 @@ size_t CommittedPrivateBytes() {
   return total;
 }
 
-}  // namespace torvane_test
+size_t MemoryPeak::Read() {
+  const size_t memory = CommittedPrivateBytes();
+  if (memory > peak_) peak_ = memory;
+  return memory;
+}
+
+}  // namespace devkit_runner
