@@ -3,12 +3,18 @@
 # other tests share, where the control must stay unregistered), checks its registry entries and
 # that an app creates it through them, checks that unregistering leaves another server's entries
 # alone, unregisters it and checks that nothing of it is left. The prefix is kept for the next run;
-# its own server is stopped at the end, whatever happened.
+# its own server is stopped at the end, whatever happened. Two test runs of one build tree at
+# once take turns with the prefix (PREFIX_DIR.lock): its registry and its server are one test's at
+# a time.
 #
 #   regsvr32_test.sh BIN_DIR PREFIX_DIR
 set -u
 bin=$1
 prefix=$2
+# The lock is held by flock itself, never by the Wine processes started here.
+if [ "${3:-}" != --locked ]; then
+  exec flock -o "$prefix.lock" bash "$0" "$bin" "$prefix" --locked
+fi
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=;mshtml="
