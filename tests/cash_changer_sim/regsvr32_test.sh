@@ -3,21 +3,21 @@
 # other tests share, where the control must stay unregistered), checks its registry entries and
 # that an app creates it through them, checks that unregistering leaves another server's entries
 # alone, unregisters it and checks that nothing of it is left. The prefix is kept for the next run;
-# its own server is stopped at the end, whatever happened. Two test runs of one build tree at
-# once take turns with the prefix (PREFIX_DIR.lock): its registry and its server are one test's at
-# a time.
+# its own server is stopped at the end, whatever happened.
 #
 #   regsvr32_test.sh BIN_DIR PREFIX_DIR
 set -u
 bin=$1
 prefix=$2
-# The lock is held by flock itself, never by the Wine processes started here.
-if [ "${3:-}" != --locked ]; then
-  exec flock -o "$prefix.lock" bash "$0" "$bin" "$prefix" --locked
-fi
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=;mshtml="
+# Two test runs of one build tree at once take turns with the prefix, whose registry and server
+# are one run's at a time: the script runs again under a lock beside the prefix, which flock holds
+# (never a Wine process started here, which could outlive the test).
+if [ -z "${REGSVR32_TEST_TURN:-}" ]; then
+  exec env REGSVR32_TEST_TURN=1 flock -o "$prefix.lock" bash "$0" "$@"
+fi
 work="$prefix.run"
 mkdir -p "$prefix" "$work"
 log="$work/wine.log"
