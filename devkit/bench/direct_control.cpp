@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "devkit_support/control_identities.h"
+
 namespace torvane_bench {
 namespace {
-
-// The cash changer control's class.
-const CLSID kControlClass = {
-    0xCCB90032, 0xB81E, 0x11D2, {0xAB, 0x74, 0x00, 0x40, 0x05, 0x4C, 0x37, 0x19}};
 
 std::wstring Widen(const std::string& text) {
   std::wstring wide;
@@ -88,8 +86,8 @@ DirectControl::~DirectControl() { Release(); }
 
 bool DirectControl::Create(std::string* error) {
   Release();
-  const HRESULT hr = ::CoCreateInstance(kControlClass, nullptr, CLSCTX_ALL, IID_IDispatch,
-                                        reinterpret_cast<void**>(&control_));
+  const HRESULT hr = ::CoCreateInstance(devkit_support::kControlClsid, nullptr, CLSCTX_ALL,
+                                        IID_IDispatch, reinterpret_cast<void**>(&control_));
   if (FAILED(hr)) {
     char text[64];
     std::snprintf(text, sizeof(text), "creating the control failed: 0x%08lX",

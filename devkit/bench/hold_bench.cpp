@@ -27,7 +27,7 @@ nlohmann::json MeasureHoldWithDelay(engine_driver::AppEngine& engine, int delay_
     std::vector<double> beyond;
     for (int i = 0; i < calls; ++i) {
       const double start = NowMicroseconds();
-      engine.Call(found->method, found->arguments);
+      engine.CallNow(found->method, &found->arguments);
       beyond.push_back(NowMicroseconds() - start - delay_ms * 1000.0);
       Sim("take");
       Sim("stock 1:50");

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "null_handler.h"
 #include "sim_surface.h"
 
 namespace torvane_bench {
@@ -13,23 +14,11 @@ using engine_driver::MethodReply;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
 
-constexpr const char* kPluginChannel = "torvane";
-constexpr const char* kNullChannel = "null_handler";
-
 // Opening and closing the benchmark's own control instance around the replays.
 constexpr const char* kDirectOpen =
     "call Open s=CashChanger|call ClaimDevice l=1000|put DeviceEnabled b=1|"
     "put DataEventEnabled b=1";
 constexpr const char* kDirectClose = "put DeviceEnabled b=0|call ReleaseDevice|call Close";
-
-void RememberReply(AppEngine& engine, const std::string& method, const MethodReply& reply) {
-  const EncodableValue value =
-      reply.kind == MethodReply::Kind::kSuccess ? reply.value : EncodableValue();
-  engine.Call("remember",
-              EncodableValue(EncodableMap{{EncodableValue("method"), EncodableValue(method)},
-                                          {EncodableValue("reply"), value}}),
-              kNullChannel);
-}
 
 bool RunScript(DirectControl& control, const std::string& text, std::string* error) {
   ControlScript script;
@@ -42,7 +31,7 @@ void CheckRound(AppEngine& engine, const TraceFile& traces, std::vector<MethodFi
     const BenchCase& bench_case = *figures.bench_case;
     Sim("calls clear");
     const uint64_t before = traces.Size();
-    const MethodReply reply = engine.Call(bench_case.method, bench_case.arguments);
+    const MethodReply reply = engine.CallNow(bench_case.method, &bench_case.arguments);
     figures.trace_lines = traces.LinesSince(before);
     figures.plugin_calls = SimCalls();
     figures.reply = engine_driver::Describe(reply);
@@ -52,8 +41,10 @@ void CheckRound(AppEngine& engine, const TraceFile& traces, std::vector<MethodFi
   SettleEvents(engine);
 }
 
-// Times every case's call on `channel`, into `samples` of its figures. The plugin's calls keep the
-// device in step (the cases' surface lines) and let their events through after each round.
+// Times every case's call on `channel`, into `samples` of its figures, each delivered at once
+// (EngineDriverSendMessageNow): the plugin's time, without the engine's posting. The plugin's
+// calls keep the device in step (the cases' surface lines) and let their events through after
+// each round.
 void TimeCalls(AppEngine& engine, int rounds, const char* channel,
                std::vector<double> MethodFigures::*samples, std::vector<MethodFigures>* methods) {
   const bool plugin = std::string(channel) == kPluginChannel;
@@ -61,7 +52,7 @@ void TimeCalls(AppEngine& engine, int rounds, const char* channel,
     for (MethodFigures& figures : *methods) {
       const BenchCase& bench_case = *figures.bench_case;
       const double start = NowMicroseconds();
-      engine.Call(bench_case.method, bench_case.arguments, channel);
+      engine.CallNow(bench_case.method, &bench_case.arguments, channel);
       (figures.*samples).push_back(NowMicroseconds() - start);
       if (plugin) RunSurfaceLines(bench_case);
     }

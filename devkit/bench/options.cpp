@@ -24,14 +24,21 @@ bool ReadCount(const wchar_t* text, long limit, long* value) {
 const char* UsageText() {
   return "Usage: torvane-bench [--json] [--calls N] [--rounds N] [--events N] [--traces FILE]\n"
          "                     [--machine TEXT]\n"
+         "Runs the plugin in the engine stand-in against the simulated cash changer and reports:\n"
+         "every method beside its floor (calls delivered at once), what the engine's posted\n"
+         "delivery adds, both modes (the control on the platform thread and on the device thread:\n"
+         "per call, the hand-over, and a 10 ms timer on the platform thread during a 2 s dispense\n"
+         "and a 5 s claim), paying out with a slow device, the memory over a long run, events on\n"
+         "both paths, and the replies without a control (20000 calls of each).\n"
          "  --json          the report as JSON instead of text\n"
          "  --calls N       calls in the memory run (default 1000000)\n"
-         "  --rounds N      rounds of the method round per timed part (default 300)\n"
+         "  --rounds N      rounds of the method round per timed part, in each mode (default 300)\n"
          "  --events N      events per burst (default 100000)\n"
          "  --traces FILE   where the plugin's trace lines go (default bench-traces.txt)\n"
          "  --machine TEXT  the machine as its host describes it, for the report\n"
          "  --help          this text\n"
-         "A short run: --calls 20000 --rounds 20 --events 5000.\n";
+         "A short run: --calls 20000 --rounds 20 --events 5000 (under a minute; the slow device\n"
+         "calls alone take about 40 s).\n";
 }
 
 bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error) {

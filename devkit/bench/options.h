@@ -1,7 +1,7 @@
 // The benchmark's command line:
 //   --json            the report as JSON instead of text
 //   --calls N         calls in the memory run (default 1000000)
-//   --rounds N        rounds of the method round per timed part (default 300)
+//   --rounds N        rounds of the method round per timed part, in each mode (default 300)
 //   --events N        events per burst (default 100000)
 //   --traces FILE     where the plugin's trace lines go (default bench-traces.txt)
 //   --machine TEXT    the machine as its host describes it, for the report

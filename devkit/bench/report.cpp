@@ -5,17 +5,10 @@
 
 #include <cstdio>
 
+#include "report_sections.h"
+
 namespace torvane_bench {
 namespace {
-
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof(text), format, arguments);
-  va_end(arguments);
-  return text;
-}
 
 std::string CpuName() {
   char name[256] = {};
@@ -35,8 +28,10 @@ std::string WineVersion() {
   return version();
 }
 
-double Number(const nlohmann::json& value, const char* key) {
-  return value.contains(key) && value[key].is_number() ? value[key].get<double>() : 0;
+// The report's part at `key`, or null when the run made none.
+const nlohmann::json& Part(const nlohmann::json& report, const char* key) {
+  static const nlohmann::json none;
+  return report.contains(key) ? report[key] : none;
 }
 
 }  // namespace
@@ -62,7 +57,8 @@ std::string ReportText(const nlohmann::json& report) {
                  report["rounds"].get<int>());
 
   text += "\nMethod groups: the plugin through the binary channel (simulator, zero delays) and the\n"
-          "null handler in the same engine (the floor of engine + codec)\n";
+          "null handler in the same engine (the floor of engine + codec); every call delivered at\n"
+          "once (EngineDriverSendMessageNow), the control on the platform thread\n";
   text += Format("%-10s %10s %9s %9s | %10s %9s %9s | %6s\n", "group", "calls/s", "median",
                  "p99", "null c/s", "median", "p99", "ratio");
   for (const auto& group : report["methods"]["groups"]) {
@@ -76,9 +72,10 @@ std::string ReportText(const nlohmann::json& report) {
                    Number(null_handler, "p99Microseconds"), Number(group, "ratio"));
   }
 
-  text += "\nPer method: median time per call (= how long it holds the platform thread with zero\n"
-          "delays), and its floor = null handler + its trace lines written again to the same file\n"
-          "+ its control calls replayed on the simulator directly (medians, same run)\n";
+  text += "\nPer method, delivered at once: median time per call (= how long it holds the platform\n"
+          "thread with zero delays), and its floor = null handler + its trace lines written again\n"
+          "to the same file + its control calls replayed on the simulator directly (medians, same\n"
+          "run)\n";
   text += Format("%-22s %8s %8s | %7s %5s %7s %8s | %8s %6s %s\n", "method", "median", "p99",
                  "null", "lines", "traces", "control", "floor", "ratio", "calls replayed");
   for (const auto& method : report["methods"]["methods"]) {
@@ -93,6 +90,10 @@ std::string ReportText(const nlohmann::json& report) {
                    Number(method, "ratio"),
                    floor["controlCallsMatch"].get<bool>() ? "same" : "DIFFERENT");
   }
+
+  text += DeliveryText(Part(report, "delivery"));
+  text += NoDeviceText(Part(report, "noDevice"));
+  text += ModesText(Part(report, "modes"));
 
   text += "\nEvents device -> app (status updates, in bursts the plugin's queue holds), per event;\n"
           "sameThread: fired on the platform thread, forwarded at once; posted: fired on the\n"
@@ -157,7 +158,8 @@ std::string ReportText(const nlohmann::json& report) {
 
   const auto& hold = report["holdWithDelay"];
   text += Format("\nPlatform thread held beyond the device's own time, with a %d ms delay on the\n"
-                 "paying-out member (zero delays: the whole call, as in the per-method table)\n",
+                 "paying-out member, the control on the platform thread, each call delivered at\n"
+                 "once (zero delays: the whole call, as in the per-method table)\n",
                  hold["delayMilliseconds"].get<int>());
   bool below_device = false;
   for (const auto& method : hold["methods"]) {

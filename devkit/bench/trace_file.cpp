@@ -8,33 +8,35 @@
 #include <cstdio>
 
 #include "clock.h"
+#include "devkit_support/stream_redirect.h"
 
 namespace torvane_bench {
 
 bool TraceFile::Open(const std::wstring& path, std::string* error) {
   path_ = path;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  report_fd_ = ::_dup(1);
-  if (report_fd_ < 0) {
+  // The originals stay open for the report and the progress lines; the streams are never
+  // pointed back.
+  devkit_support::StreamRedirect out(devkit_support::StandardStream::kOutput);
+  devkit_support::StreamRedirect err(devkit_support::StandardStream::kError);
+  if (!out.Keep()) {
     *error = "there is no standard output for the report";
     return false;
   }
+  report_fd_ = out.TakeOriginal();
   ::_setmode(report_fd_, _O_BINARY);
-  progress_fd_ = ::_dup(2);
-  if (progress_fd_ >= 0) ::_setmode(progress_fd_, _O_BINARY);
+  if (err.Keep()) {
+    progress_fd_ = err.TakeOriginal();
+    ::_setmode(progress_fd_, _O_BINARY);
+  }
   const int traces = ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
   if (traces < 0) {
     *error = "the trace file cannot be made";
     return false;
   }
-  ::_dup2(traces, 1);
-  ::_dup2(traces, 2);
+  const devkit_support::StreamRedirect::Options options{/*binary=*/true, /*win32_handle=*/true};
+  out.PointAt(traces, options);
+  err.PointAt(traces, options);
   ::_close(traces);
-  ::_setmode(1, _O_BINARY);
-  ::_setmode(2, _O_BINARY);
-  ::SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(::_get_osfhandle(1)));
-  ::SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(::_get_osfhandle(2)));
   return true;
 }
 

@@ -114,7 +114,7 @@ class JsonOutput final : public Output {
       sink_.Line(JsonText(line));
       return;
     }
-    line["event"] = event.name;
+    line["event"] = event.method;
     line["args"] = ToJson(event.arguments);
     if (event.channel != "torvane") line["channel"] = event.channel;
     sink_.Line(JsonText(line));

@@ -224,7 +224,7 @@ class ReadableOutput final : public Output {
            " (" + std::to_string(event.bytes.size()) + " bytes)");
       return;
     }
-    std::string line = kEventMark + event.name;
+    std::string line = kEventMark + event.method;
     if (!std::holds_alternative<std::monostate>(event.arguments)) {
       line += " " + Readable(event.arguments);
     }

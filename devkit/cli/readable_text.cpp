@@ -8,41 +8,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "devkit_support/utf8_text.h"
+
 namespace torvane_cli {
 namespace {
 
 using flutter::EncodableList;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-
-// The length of the UTF-8 sequence at text[i], or 0 when it is not one.
-size_t Utf8Length(std::string_view text, size_t i) {
-  unsigned char lead = static_cast<unsigned char>(text[i]);
-  size_t length = 0;
-  uint32_t min = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    min = 0x80;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    min = 0x800;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  uint32_t code = lead & (0x7fu >> length);
-  for (size_t k = 1; k < length; ++k) {
-    unsigned char next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xc0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3fu);
-  }
-  if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return 0;
-  return length;
-}
 
 void AppendHex(unsigned char byte, std::string* out) {
   char escaped[8];
@@ -91,7 +64,7 @@ std::string Escaped(std::string_view text, size_t max_bytes, bool quoted) {
     }
     char c = text[i];
     unsigned char byte = static_cast<unsigned char>(c);
-    size_t length = Utf8Length(text, i);
+    size_t length = devkit_support::Utf8SequenceLength(text, i);
     if (length == 0) {
       AppendHex(byte, &out);
       ++i;

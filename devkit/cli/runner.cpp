@@ -234,7 +234,7 @@ bool Runner::DeliverEvents() {
   session_->Pump();
   bool printed = PrintArrivedReplies();
   for (const Event& event : session_->TakeEvents()) {
-    if (event.decoded) ++arrived_[event.name];
+    if (event.decoded) ++arrived_[event.method];
     output_->EventSent(event);
     printed = true;
   }

@@ -1,13 +1,9 @@
 // Starting the engine, the device and the plugin; calls, sim actions, pumping and events.
 #include "session.h"
 
-#include <flutter/method_call.h>
-#include <flutter/method_result_functions.h>
-#include <flutter/standard_method_codec.h>
-
-#include <cstdio>
 #include <utility>
 
+#include "devkit_support/hresult_text.h"
 #include "dll_functions.h"
 #include "message_text.h"
 #include "module_path.h"
@@ -17,40 +13,6 @@ namespace {
 
 constexpr char kChannel[] = "torvane";
 constexpr char kRegisterFunction[] = "TorvanePluginCApiRegisterWithRegistrar";
-
-const flutter::StandardMethodCodec& Codec() { return flutter::StandardMethodCodec::GetInstance(); }
-
-std::string HexText(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
-}
-
-Reply DecodeReply(const uint8_t* bytes, size_t size) {
-  Reply reply;
-  if (bytes != nullptr && size > 0) reply.bytes.assign(bytes, bytes + size);
-  if (reply.bytes.empty()) {
-    reply.kind = Reply::Kind::kNotImplemented;
-    return reply;
-  }
-  flutter::MethodResultFunctions<flutter::EncodableValue> result(
-      [&reply](const flutter::EncodableValue* value) {
-        reply.kind = Reply::Kind::kSuccess;
-        if (value) reply.value = *value;
-      },
-      [&reply](const std::string& code, const std::string& message,
-               const flutter::EncodableValue* details) {
-        reply.kind = Reply::Kind::kError;
-        reply.error_code = code;
-        reply.error_message = message;
-        if (details) reply.error_details = *details;
-      },
-      [&reply] { reply.kind = Reply::Kind::kNotImplemented; });
-  if (!Codec().DecodeAndProcessResponseEnvelope(reply.bytes.data(), reply.bytes.size(), &result)) {
-    reply.kind = Reply::Kind::kUndecodable;
-  }
-  return reply;
-}
 
 }  // namespace
 
@@ -90,7 +52,7 @@ std::unique_ptr<Session> Session::Start(DeviceMode device, bool worker_events,
   if (device == DeviceMode::kSimulator) {
     HRESULT hr = session->simulator_.activate(worker_events ? CASH_CHANGER_SIM_WORKER_EVENTS : 0);
     if (FAILED(hr)) {
-      *error = "the simulator could not be activated: " + HexText(hr);
+      *error = "the simulator could not be activated: " + devkit_support::HresultText(hr);
       return nullptr;
     }
     session->simulator_active_ = true;
@@ -99,7 +61,7 @@ std::unique_ptr<Session> Session::Start(DeviceMode device, bool worker_events,
     HRESULT hr = session->refused_.Activate(refusing_path);
     if (FAILED(hr)) {
       *error = "the control's refusing class could not be activated for --no-device from " +
-               sim_pipe::Utf8Text(refusing_path) + ": " + HexText(hr);
+               sim_pipe::Utf8Text(refusing_path) + ": " + devkit_support::HresultText(hr);
       return nullptr;
     }
   }
@@ -119,18 +81,10 @@ Session::~Session() {
   engine_ = nullptr;
 }
 
-std::unique_ptr<std::vector<uint8_t>> Session::Encode(
-    const std::string& method, const flutter::EncodableValue* arguments) const {
-  std::unique_ptr<flutter::EncodableValue> owned;
-  if (arguments != nullptr) owned = std::make_unique<flutter::EncodableValue>(*arguments);
-  flutter::MethodCall<flutter::EncodableValue> call(method, std::move(owned));
-  return Codec().EncodeMethodCall(call);
-}
-
 Reply Session::Call(const std::string& method, const flutter::EncodableValue* arguments) {
-  std::unique_ptr<std::vector<uint8_t>> message = Encode(method, arguments);
+  const std::vector<uint8_t> message = engine_driver::EncodeCall(method, arguments);
   const int64_t id =
-      engine_api_.send_message(engine_, kChannel, message->data(), message->size());
+      engine_api_.send_message(engine_, kChannel, message.data(), message.size());
   if (id < 0) return Reply();
   // The handler has returned; a reply that the plugin sends later (from its own thread, or after
   // a call queued ahead of this one) comes through the platform thread's loop.
@@ -148,15 +102,15 @@ Reply Session::Call(const std::string& method, const flutter::EncodableValue* ar
 }
 
 int64_t Session::Post(const std::string& method, const flutter::EncodableValue* arguments) {
-  std::unique_ptr<std::vector<uint8_t>> message = Encode(method, arguments);
-  return engine_api_.post_message(engine_, kChannel, message->data(), message->size());
+  const std::vector<uint8_t> message = engine_driver::EncodeCall(method, arguments);
+  return engine_api_.post_message(engine_, kChannel, message.data(), message.size());
 }
 
 bool Session::TakeReply(int64_t id, Reply* reply) {
   const uint8_t* bytes = nullptr;
   size_t size = 0;
   if (!engine_api_.get_reply(engine_, id, &bytes, &size)) return false;
-  *reply = DecodeReply(bytes, size);
+  *reply = engine_driver::DecodeReply(bytes, size);
   engine_api_.release_reply(engine_, id);
   return true;
 }
@@ -225,14 +179,8 @@ std::vector<Event> Session::TakeEvents() {
     }
     Event event;
     event.channel = channel ? channel : "";
-    if (message != nullptr && size > 0) event.bytes.assign(message, message + size);
-    std::unique_ptr<flutter::MethodCall<flutter::EncodableValue>> call =
-        Codec().DecodeMethodCall(event.bytes);
-    if (call) {
-      event.decoded = true;
-      event.name = call->method_name();
-      if (call->arguments()) event.arguments = *call->arguments();
-    }
+    event.thread_id = thread;
+    engine_driver::DecodeSentCall(message, size, &event);
     events.push_back(std::move(event));
   }
   return events;

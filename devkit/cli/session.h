@@ -15,37 +15,19 @@
 #include <vector>
 
 #include "engine_api.h"
+#include "app_messages.h"
 #include "no_device.h"
 #include "options.h"
 #include "simulator_api.h"
 
 namespace torvane_cli {
 
-// The reply to a method call, decoded with the standard method codec.
-struct Reply {
-  enum class Kind {
-    kNoReply,         // none came (the plugin kept the result, or nothing was delivered)
-    kNotImplemented,  // an empty reply
-    kSuccess,
-    kError,
-    kUndecodable,     // bytes that are not a result envelope
-  };
-  Kind kind = Kind::kNoReply;
-  flutter::EncodableValue value;  // kSuccess
-  std::string error_code;         // kError
-  std::string error_message;      // kError; empty when the message was absent (null)
-  flutter::EncodableValue error_details;
-  std::vector<uint8_t> bytes;     // the reply as received
-};
+// The reply to a method call, decoded with the standard method codec (kNoReply: none came, the
+// plugin kept the result or nothing was delivered).
+using Reply = engine_driver::MethodReply;
 
-// A message the plugin sent to the app's side: one of its events.
-struct Event {
-  std::string channel;
-  bool decoded = false;  // whether the bytes were a method call
-  std::string name;
-  flutter::EncodableValue arguments;
-  std::vector<uint8_t> bytes;
-};
+// A message the plugin sent to the app's side: one of its events, decoded as a method call.
+using Event = engine_driver::SentMethodCall;
 
 // The simulator's answer to a sim action: one JSON line.
 struct SimAnswer {
@@ -106,10 +88,6 @@ class Session {
 
  private:
   Session() = default;
-
-  // The method call as the standard method codec encodes it.
-  std::unique_ptr<std::vector<uint8_t>> Encode(const std::string& method,
-                                               const flutter::EncodableValue* arguments) const;
 
   DeviceMode device_ = DeviceMode::kSimulator;
   EngineApi engine_api_;

@@ -1,10 +1,12 @@
 // Words and numbers for the panel's labels.
 #include "panel_texts.h"
 
-#include <windows.h>
+#include "devkit_support/utf8_text.h"
 
 namespace torvane_panel {
 namespace {
+
+using devkit_support::WideFromUtf8;
 
 std::wstring Worded(const wchar_t* words, long long status) {
   return std::wstring(words) + L" (" + NumberText(status) + L")";
@@ -28,7 +30,7 @@ std::wstring TransportText(const PipeReply& reply) {
     case PipeReply::Outcome::kNoPipe:
       return L"no simulator runs here";
     case PipeReply::Outcome::kFailed:
-      return L"failed: " + Widen(reply.error);
+      return L"failed: " + WideFromUtf8(reply.error);
     case PipeReply::Outcome::kAnswered:
       break;
   }
@@ -36,16 +38,6 @@ std::wstring TransportText(const PipeReply& reply) {
 }
 
 }  // namespace
-
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return std::wstring();
-  int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                     nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-  return wide;
-}
 
 std::wstring DepositStatusText(long long status) {
   switch (status) {
@@ -72,7 +64,7 @@ std::wstring ControlStateText(const std::string& state, bool claimed) {
   if (state == "enabled") return L"enabled";
   if (state == "claimed") return L"claimed (not enabled)";
   if (state == "open") return claimed ? L"open" : L"open (not claimed)";
-  return Widen(state);
+  return WideFromUtf8(state);
 }
 
 std::wstring NumberText(long long number) { return std::to_wstring(number); }
@@ -86,20 +78,23 @@ std::wstring PipeStateText(const std::wstring& pipe_name, const PipeReply& reply
 }
 
 std::wstring ActionResultText(const std::string& line, const PipeReply& reply) {
-  std::wstring text = Widen(line) + L" \u2014 ";
+  std::wstring text = WideFromUtf8(line) + L" \u2014 ";
   if (reply.outcome != PipeReply::Outcome::kAnswered) {
     if (reply.outcome == PipeReply::Outcome::kNoPipe) return text + L"no simulator answers";
     return text + TransportText(reply);
   }
   std::string error;
   std::optional<ActionAnswer> answer = ParseActionAnswer(reply.answer, &error);
-  if (!answer) return text + L"unreadable answer (" + Widen(error) + L"): " + Widen(reply.answer);
-  if (!answer->done) return text + L"refused: " + Widen(answer->error);
+  if (!answer) {
+    return text + L"unreadable answer (" + WideFromUtf8(error) + L"): " +
+           WideFromUtf8(reply.answer);
+  }
+  if (!answer->done) return text + L"refused: " + WideFromUtf8(answer->error);
   text += L"ok";
   if (answer->taken) text += L", took " + TakenText(*answer->taken);
   return text;
 }
 
-std::wstring ActionWaitingText(const std::string& line) { return Widen(line) + L" \u2026"; }
+std::wstring ActionWaitingText(const std::string& line) { return WideFromUtf8(line) + L" \u2026"; }
 
 }  // namespace torvane_panel

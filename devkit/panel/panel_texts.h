@@ -1,5 +1,6 @@
 // The texts the panel shows: the states in words, counts and amounts, the pipe's state, and the
-// answer to an action. All UTF-16, for the W functions; the simulator's own texts come as UTF-8.
+// answer to an action. All UTF-16, for the W functions; the simulator's own texts come as UTF-8
+// (devkit_support::WideFromUtf8 converts them).
 #ifndef DEVKIT_PANEL_PANEL_TEXTS_H_
 #define DEVKIT_PANEL_PANEL_TEXTS_H_
 
@@ -11,9 +12,6 @@
 #include "sim_answers.h"
 
 namespace torvane_panel {
-
-// UTF-8 to UTF-16; invalid bytes become U+FFFD.
-std::wstring Widen(std::string_view utf8);
 
 // "running (1)", "fixed (4)"…, the number alone for a value without words.
 std::wstring DepositStatusText(long long status);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "devkit_support/utf8_text.h"
 #include "layout.h"
 #include "panel_controls.h"
 #include "panel_ids.h"
@@ -139,7 +140,8 @@ class Panel {
     if (exchange.reply.outcome == PipeReply::Outcome::kAnswered) {
       state = ParseStateAnswer(exchange.reply.answer, &error);
       if (!state) {
-        controls_.SetText(kPipeText, pipe_name_ + L" \u2014 unreadable answer: " + Widen(error));
+        controls_.SetText(kPipeText, pipe_name_ + L" \u2014 unreadable answer: " +
+                                          devkit_support::WideFromUtf8(error));
       }
     }
     if (!state) {

@@ -25,10 +25,8 @@ class SimPump : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     if (GetParam()) own_ = std::make_unique<StaThread>();
     There([this] {
-      IClassFactory* factory = SimClassFactory();
-      ASSERT_NE(factory, nullptr);
-      control_ = std::make_unique<Control>(factory);
-      factory->Release();
+      control_ = ControlFromClassObject();
+      ASSERT_NE(control_, nullptr);
       tasks_ = std::make_unique<WindowTasks>();
     });
     ASSERT_EQ(Sim("pump on")["status"], 0);
@@ -113,9 +111,7 @@ TEST_P(SimPump, AnotherInstancesClaimWaitsWhileTheHolderPumpsAndGetsTheReleaseMa
   std::unique_ptr<Control> other;
   There([this] { control_->OpenAsThePluginDoes(); });
   other_thread.Run([&] {
-    IClassFactory* factory = SimClassFactory();
-    other = std::make_unique<Control>(factory);
-    factory->Release();
+    other = ControlFromClassObject();
     ASSERT_EQ(other->Call(L"Open", std::move(DispArgs().Bstr(L"CashChanger"))), 0);
   });
   HANDLE claimed = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -153,9 +149,7 @@ TEST_P(SimPump, AWaitingClaimDispatchesTheMessageThatMakesTheHolderRelease) {
   StaThread holder_thread;
   std::unique_ptr<Control> holder;
   holder_thread.Run([&] {
-    IClassFactory* factory = SimClassFactory();
-    holder = std::make_unique<Control>(factory);
-    factory->Release();
+    holder = ControlFromClassObject();
     holder->OpenAsThePluginDoes();
   });
   long code = -1;
@@ -181,9 +175,7 @@ TEST_P(SimPump, AQuitEndsTheWaitEarlyAndIsPostedAgain) {
   StaThread holder_thread;
   std::unique_ptr<Control> holder;
   holder_thread.Run([&] {
-    IClassFactory* factory = SimClassFactory();
-    holder = std::make_unique<Control>(factory);
-    factory->Release();
+    holder = ControlFromClassObject();
     holder->OpenAsThePluginDoes();
   });
   ASSERT_EQ(Sim("delay CheckHealth 60000")["status"], 0);

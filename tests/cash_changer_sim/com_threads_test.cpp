@@ -32,10 +32,8 @@ class InstanceOnItsThread {
  public:
   InstanceOnItsThread() {
     thread_.Run([this] {
-      IClassFactory* factory = SimClassFactory();
-      ASSERT_NE(factory, nullptr);
-      control_ = std::make_unique<Control>(factory);
-      factory->Release();
+      control_ = ControlFromClassObject();
+      ASSERT_NE(control_, nullptr);
       sink_ = new RecordingSink();
       sink_->on_event = [this](const SeenEvent& event) {
         if (event.id != kData) return;
@@ -264,11 +262,9 @@ TEST_P(SimThreads, AnInstanceReleasedOnAnotherThreadLetsItsSinksGo) {
   own.Run([] { PumpWaiting(); });  // an event it was firing has returned
   EXPECT_EQ(sink->refs(), 1u);
   own.Run([&] {
-    IClassFactory* factory = SimClassFactory();
-    Control again(factory);
-    factory->Release();
-    again.OpenAsThePluginDoes();
-    EXPECT_EQ(again.Call(L"DispenseChange", std::move(DispArgs().Long(100))), 0);
+    std::unique_ptr<Control> again = ControlFromClassObject();
+    again->OpenAsThePluginDoes();
+    EXPECT_EQ(again->Call(L"DispenseChange", std::move(DispArgs().Long(100))), 0);
   });
   sink->Release();
 }

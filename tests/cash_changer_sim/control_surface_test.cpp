@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "method_catalogue.h"
 #include "surface/control_surface.h"
 #include "surface/request_parser.h"
 
@@ -307,20 +308,21 @@ TEST(ControlSurface, ARefusedInsertionNamesTheAppsMethod) {
     std::vector<const char*> named;
   };
   const Case cases[] = {
-      {"outside a deposit", [](Device&, Instance&) {}, {"startDeposit", "fixDeposit",
-                                                        "BeginDeposit", "startSupply"}},
+      {"outside a deposit",
+       [](Device&, Instance&) {},
+       {catalogue::kStartDeposit, catalogue::kFixDeposit, "BeginDeposit", catalogue::kStartSupply}},
       {"after the deposit is fixed",
        [](Device& d, Instance& till) {
          ASSERT_EQ(d.BeginDeposit(till.id()), kSuccess);
          ASSERT_EQ(d.FixDeposit(till.id()), kSuccess);
        },
-       {"endDeposit", "depositRepay"}},
+       {catalogue::kEndDeposit, catalogue::kDepositRepay}},
       {"while the device is disabled",
        [](Device& d, Instance& till) {
          ASSERT_EQ(d.BeginDeposit(till.id()), kSuccess);
          d.Put(till.id(), Member::kDeviceEnabled, false);
        },
-       {"openCashChanger", "DeviceEnabled"}},
+       {catalogue::kOpenCashChanger, "DeviceEnabled"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,7 +336,7 @@ TEST(ControlSurface, ARefusedInsertionNamesTheAppsMethod) {
     for (const char* name : c.named) EXPECT_THAT(error, HasSubstr(name));
   }
   Device device;
-  EXPECT_THAT(HandleRequest(device, "burst 5").json, HasSubstr("openCashChanger"));
+  EXPECT_THAT(HandleRequest(device, "burst 5").json, HasSubstr(catalogue::kOpenCashChanger));
 }
 
 // Junk of every kind, none of which may crash the surface, change the device, or give anything

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "method_catalogue.h"
 
 namespace cash_changer_sim {
 namespace {
@@ -187,7 +188,7 @@ TEST(DisabledDevice, DiscardsCashInsertedAndCountsNothingUntilEnabled) {
       device.Put(till.id(), Member::kDeviceEnabled, false);
     }
     EXPECT_THAT(device.Insert(ItemsOf("100:2")), HasSubstr("not enabled"));
-    EXPECT_THAT(device.Insert(ItemsOf("100:2")), HasSubstr("openCashChanger"));
+    EXPECT_THAT(device.Insert(ItemsOf("100:2")), HasSubstr(catalogue::kOpenCashChanger));
     const Snapshot after = device.State();
     EXPECT_EQ(after.escrow, before.escrow);
     EXPECT_EQ(after.stock, before.stock);

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control_identities.h"
+#include "devkit_support/control_identities.h"
 
 namespace {
 
-using torvane_test::kControlClsid;
-using torvane_test::kControlIid;
+using devkit_support::kControlClsid;
+using devkit_support::kControlIid;
 
 bool ProgIdIsTheControl(const wchar_t* prog_id) {
   CLSID clsid = {};

@@ -5,10 +5,12 @@
 # alone, unregisters it and checks that nothing of it is left. The prefix is kept for the next run;
 # its own server is stopped at the end, whatever happened.
 #
-#   regsvr32_test.sh BIN_DIR PREFIX_DIR
+#   regsvr32_test.sh BIN_DIR PREFIX_DIR CLSID
+# CLSID is the control's class, "{...}" as the registry writes it.
 set -u
 bin=$1
 prefix=$2
+clsid=$3
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=;mshtml="
@@ -22,7 +24,6 @@ work="$prefix.run"
 mkdir -p "$prefix" "$work"
 log="$work/wine.log"
 : >"$log"
-clsid='{CCB90032-B81E-11D2-AB74-0040054C3719}'
 failures=0
 
 fail() {

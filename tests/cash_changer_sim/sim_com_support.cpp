@@ -7,14 +7,13 @@
 
 #include <chrono>
 
+#include "devkit_support/hresult_text.h"
+#include "sta_thread.h"
+
 namespace sim_test {
 namespace {
 
-std::string HexOf(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
-}
+using devkit_support::HresultText;
 
 std::wstring WideOf(BSTR text) {
   return text == nullptr ? std::wstring() : std::wstring(text, ::SysStringLen(text));
@@ -22,7 +21,7 @@ std::wstring WideOf(BSTR text) {
 
 long ResultLong(const fake::Outcome& outcome, const wchar_t* name) {
   if (outcome.hr != S_OK) {
-    ADD_FAILURE() << "Invoke of a member failed: " << HexOf(outcome.hr) << " ("
+    ADD_FAILURE() << "Invoke of a member failed: " << HresultText(outcome.hr) << " ("
                   << std::string(name, name + std::char_traits<wchar_t>::length(name)) << ")";
     return -1;
   }
@@ -55,7 +54,7 @@ Control::Control() {
   HRESULT hr = ::CoCreateInstance(kControlClsid, nullptr, CLSCTX_ALL, IID_IUnknown,
                                   reinterpret_cast<void**>(&unknown));
   if (FAILED(hr)) {
-    ADD_FAILURE() << "CoCreateInstance of the control failed: " << HexOf(hr);
+    ADD_FAILURE() << "CoCreateInstance of the control failed: " << HresultText(hr);
     return;
   }
   hr = ::OleRun(unknown);
@@ -72,6 +71,14 @@ Control::Control(IClassFactory* factory) {
 }
 
 Control::~Control() { Reset(); }
+
+std::unique_ptr<Control> ControlFromClassObject() {
+  IClassFactory* factory = SimClassFactory();
+  if (factory == nullptr) return nullptr;
+  auto control = std::make_unique<Control>(factory);
+  factory->Release();
+  return control;
+}
 
 void Control::Reset() {
   if (dispatch_ != nullptr) dispatch_->Release();

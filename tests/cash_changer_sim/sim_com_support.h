@@ -14,21 +14,25 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "cash_changer_sim.h"
-#include "control_identities.h"
+#include "devkit_support/control_identities.h"
 #include "invoke_helpers.h"
 #include "sim_requests.h"
 
 namespace sim_test {
 
-using torvane_test::kControl15Iid;
-using torvane_test::kControlClsid;
-using torvane_test::kControlIid;
-using torvane_test::kEventsIid;
+using devkit_support::kControl111Iid;
+using devkit_support::kControl15Iid;
+using devkit_support::kControl18Iid;
+using devkit_support::kControl19Iid;
+using devkit_support::kControlClsid;
+using devkit_support::kControlIid;
+using devkit_support::kEventsIid;
 
 // The simulator's class activated on this thread (and so on the threads started meanwhile) for the
 // object's life, with the device reset to its start before and after.
@@ -71,7 +75,7 @@ class Control {
   void PutBool(const wchar_t* property, bool value);
 
   // Open, ClaimDevice, DeviceEnabled, DataEventEnabled, FreezeEvents false, DirectIO 18, as the
-  // plugin's "openCashChanger" does.
+  // plugin's openCashChanger does.
   void OpenAsThePluginDoes(long claim_timeout = 1000);
   // ReadCashCounts through its two in/out arguments.
   long ReadCashCounts(std::wstring* counts);
@@ -81,6 +85,11 @@ class Control {
  private:
   IDispatch* dispatch_ = nullptr;
 };
+
+// A control made by the simulator's class object (SimClassFactory) on the calling thread: for a
+// thread of the test's own, which the activation's CoCreateInstance does not serve. Null (with a
+// test failure) when there is no class object.
+std::unique_ptr<Control> ControlFromClassObject();
 
 // What a sink was fired.
 struct SeenEvent {

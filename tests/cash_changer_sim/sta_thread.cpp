@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "control_identities.h"
+#include "devkit_support/control_identities.h"
 
 namespace sim_test {
 
@@ -88,7 +88,7 @@ IClassFactory* SimClassFactory() {
     return nullptr;
   }
   IClassFactory* factory = nullptr;
-  const HRESULT hr = get_class_object(torvane_test::kControlClsid, IID_IClassFactory,
+  const HRESULT hr = get_class_object(devkit_support::kControlClsid, IID_IClassFactory,
                                       reinterpret_cast<void**>(&factory));
   EXPECT_EQ(hr, S_OK);
   return factory;

@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-#include "control_identities.h"
+#include "devkit_support/control_identities.h"
 #include "watchdog.h"
 
 namespace activation_test {
@@ -44,7 +44,7 @@ class ApartmentThread {
 // released at once.
 inline HRESULT CreateControlHere() {
   IUnknown* unknown = nullptr;
-  const HRESULT hr = ::CoCreateInstance(torvane_test::kControlClsid, nullptr, CLSCTX_ALL,
+  const HRESULT hr = ::CoCreateInstance(devkit_support::kControlClsid, nullptr, CLSCTX_ALL,
                                         IID_IUnknown, reinterpret_cast<void**>(&unknown));
   if (unknown != nullptr) unknown->Release();
   return hr;

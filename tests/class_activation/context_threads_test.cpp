@@ -105,15 +105,7 @@ TEST(SimulatorActivation, WorkerEventsLastAsLongAsTheActivationThatChoseThem) {
   { ServedClass worker(Served::kSimulatorWorkerEvents); }
   ServedClass served(Served::kSimulator);
   ASSERT_EQ(Hex(S_OK), Hex(served.activation()));
-  ControlUse use;
-  ApartmentThread device([&use] {
-    use = UseControl([] {
-      char* answer = nullptr;
-      CashChangerSimRequest("jam", &answer);
-      CashChangerSimFree(answer);
-    });
-  });
-  device.Join();
+  const ControlUse use = UseJammingSimulatorOnNewThread();
   ASSERT_EQ(Hex(S_OK), Hex(use.creation));
   ASSERT_FALSE(use.events.empty());
   EXPECT_EQ(use.events[0].thread, use.thread) << "through the message queue again";

@@ -3,23 +3,20 @@
 
 #include <ocidl.h>
 
-#include <cstdio>
-
+#include "apartment_thread.h"
+#include "devkit_support/control_identities.h"
+#include "devkit_support/hresult_text.h"
 #include "invoke_helpers.h"
 
 namespace activation_test {
 namespace {
 
-std::string HexOf(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
-}
+using devkit_support::HresultText;
 
 // Notes a call that failed or answered another code than 0.
 void Check(const char* step, fake::Outcome outcome, bool has_code, ControlUse* use) {
   if (outcome.hr != S_OK) {
-    use->failures.push_back(std::string(step) + ": " + HexOf(outcome.hr));
+    use->failures.push_back(std::string(step) + ": " + HresultText(outcome.hr));
   } else if (has_code && (outcome.result.vt() != VT_I4 || V_I4(outcome.result.get()) != 0)) {
     use->failures.push_back(std::string(step) + ": not the code 0");
   }
@@ -32,7 +29,7 @@ IConnectionPoint* EventsConnectionPoint(IDispatch* control) {
     return nullptr;
   }
   IConnectionPoint* point = nullptr;
-  container->FindConnectionPoint(torvane_test::kEventsIid, &point);
+  container->FindConnectionPoint(devkit_support::kEventsIid, &point);
   container->Release();
   return point;
 }
@@ -43,7 +40,7 @@ ControlUse UseControl(const std::function<void()>& fire) {
   ControlUse use;
   use.thread = ::GetCurrentThreadId();
   IUnknown* unknown = nullptr;
-  use.creation = ::CoCreateInstance(torvane_test::kControlClsid, nullptr, CLSCTX_ALL,
+  use.creation = ::CoCreateInstance(devkit_support::kControlClsid, nullptr, CLSCTX_ALL,
                                     IID_IUnknown, reinterpret_cast<void**>(&unknown));
   if (FAILED(use.creation)) return use;
   use.identity = reinterpret_cast<uintptr_t>(unknown);
@@ -52,10 +49,10 @@ ControlUse UseControl(const std::function<void()>& fire) {
   if (multi_qi != nullptr) multi_qi->Release();
   IDispatch* control = nullptr;
   const HRESULT queried =
-      unknown->QueryInterface(torvane_test::kControlIid, reinterpret_cast<void**>(&control));
+      unknown->QueryInterface(devkit_support::kControlIid, reinterpret_cast<void**>(&control));
   unknown->Release();
   if (FAILED(queried)) {
-    use.failures.push_back("QueryInterface for the dual interface: " + HexOf(queried));
+    use.failures.push_back("QueryInterface for the dual interface: " + HresultText(queried));
     return use;
   }
 
@@ -63,7 +60,7 @@ ControlUse UseControl(const std::function<void()>& fire) {
   IConnectionPoint* point = EventsConnectionPoint(control);
   DWORD cookie = 0;
   const HRESULT advised = point == nullptr ? E_NOINTERFACE : point->Advise(sink, &cookie);
-  if (FAILED(advised)) use.failures.push_back("Advise: " + HexOf(advised));
+  if (FAILED(advised)) use.failures.push_back("Advise: " + HresultText(advised));
 
   Check("Open", fake::CallMethod(control, L"Open", fake::DispArgs().Bstr(L"CashChanger")), true,
         &use);
@@ -83,6 +80,19 @@ ControlUse UseControl(const std::function<void()>& fire) {
   Check("Close", fake::CallMethod(control, L"Close", fake::DispArgs()), true, &use);
   control->Release();
   sink->Release();
+  return use;
+}
+
+ControlUse UseJammingSimulatorOnNewThread() {
+  ControlUse use;
+  ApartmentThread device([&use] {
+    use = UseControl([] {
+      char* answer = nullptr;
+      CashChangerSimRequest("jam", &answer);
+      CashChangerSimFree(answer);
+    });
+  });
+  device.Join();
   return use;
 }
 

@@ -33,6 +33,10 @@ struct ControlUse {
 // fires one itself).
 ControlUse UseControl(const std::function<void()>& fire);
 
+// UseControl on a new apartment thread, started and waited for here, with the simulated device
+// made to jam (one StatusUpdateEvent) once the control is enabled.
+ControlUse UseJammingSimulatorOnNewThread();
+
 }  // namespace activation_test
 
 #endif  // TORVANE_TESTS_CLASS_ACTIVATION_CONTROL_USE_H_

@@ -71,15 +71,7 @@ class SimulatorOnADeviceThread : public testing::TestWithParam<SimulatorCase> {}
 TEST_P(SimulatorOnADeviceThread, LivesThereAndFiresItsEventsThereOrFromItsWorker) {
   ServedClass served(GetParam().served);
   ASSERT_EQ(Hex(S_OK), Hex(served.activation()));
-  ControlUse use;
-  ApartmentThread device([&use] {
-    use = UseControl([] {
-      char* answer = nullptr;
-      CashChangerSimRequest("jam", &answer);
-      CashChangerSimFree(answer);
-    });
-  });
-  device.Join();
+  const ControlUse use = UseJammingSimulatorOnNewThread();
 
   ASSERT_EQ(Hex(S_OK), Hex(use.creation));
   EXPECT_NE(use.thread, ::GetCurrentThreadId());

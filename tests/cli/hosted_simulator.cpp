@@ -5,7 +5,7 @@
 #include <oleauto.h>
 
 #include "cash_changer_sim.h"
-#include "control_identities.h"
+#include "devkit_support/control_identities.h"
 
 namespace torvane_cli_test {
 
@@ -42,7 +42,7 @@ void HostedSimulator::Serve() {
   }
   if (activated) {
     Direct("reset");
-    hr = ::CoCreateInstance(torvane_test::kControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+    hr = ::CoCreateInstance(devkit_support::kControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
                             reinterpret_cast<void**>(&control));
   }
   hr_ = hr;

@@ -166,7 +166,7 @@ echo "the last good report" >"$report"
 env --default-signal=INT "$root/scripts/bench" --calls 2000000 --rounds 20 --events 5000 \
   >"$work/bench.out" 2>"$work/bench.err" &
 running=$!
-until_in "$work/bench.err" "[2/6]" || fail "bench: no progress: $(tail -3 "$work/bench.err")"
+until_in "$work/bench.err" "] every method and its floor" || fail "bench: no progress: $(tail -3 "$work/bench.err")"
 kill -INT -- "-$running"
 finish bench
 bench_report=$(cat "$report")

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "method_catalogue.h"
 #include "torvane_run.h"
 
 namespace {
 
 using nlohmann::json;
+using torvane_cli_test::CallLine;
 using torvane_cli_test::RunOptions;
 using torvane_cli_test::RunResult;
 using torvane_cli_test::RunTorvane;
@@ -19,7 +21,8 @@ using torvane_cli_test::NumberedCall;
 
 // The line of the session's `id`th call, a checkChangerStatus without a device.
 std::string Check(size_t id) {
-  return NumberedCall(R"({"call":"checkChangerStatus","args":null,"reply":{"success":-1}})", id);
+  return NumberedCall(
+      CallLine(catalogue::kCheckChangerStatus, R"("args":null,"reply":{"success":-1}})"), id);
 }
 
 // The error line for line `number`; fails the test when `line` is not one or lacks `part`.
@@ -87,8 +90,8 @@ TEST(Junk, NothingCrashesAndEveryLineIsAnswered) {
   const std::vector<std::string> junk = {
       every_byte,
       std::string("\0\0\0", 3),
-      std::string("\x1a") + "checkChangerStatus",  // the Ctrl-Z that ends text-mode input
-      "\xef\xbb\xbf" "checkChangerStatus",          // a byte-order mark
+      std::string("\x1a") + catalogue::kCheckChangerStatus,  // the Ctrl-Z that ends text-mode input
+      std::string("\xef\xbb\xbf") + catalogue::kCheckChangerStatus,  // a byte-order mark
       "\xff\xfe\x00x",
       "checkChangerStatus " + std::string(200000, '['),
       "checkChangerStatus " + std::string(100000, '{'),
@@ -213,7 +216,7 @@ TEST(Help, ListsEveryKindOfLine) {
   RunResult run = RunTorvane({L"--no-device"}, "help\n");
   EXPECT_EQ(run.exit_code, 0u);
   for (const char* part : {"METHOD [JSON]", "sim ACTION", "wait MS", "wait EVENT [MS]", "quit",
-                           "dispenseChange", "StatusUpdateEvent"}) {
+                           catalogue::kDispenseChange, "StatusUpdateEvent"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part;
   }
   RunResult json_run = RunTorvane({L"--json", L"--no-device"}, "help\n");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "method_catalogue.h"
 #include "torvane_run.h"
 
 namespace {
@@ -24,6 +25,10 @@ struct Session {
   const char* name;
   std::wstring script_path;  // an example, or
   std::string script;        // a script of the test's own
+  // Whether its events are the same whatever the timing of the simulator's worker: not when the
+  // listener is set again while a held DataEvent waits (which one goes, with which amount, is the
+  // worker's race with the app in either mode).
+  bool events_fixed_with_worker = true;
 };
 
 std::vector<Session> Sessions() {
@@ -45,7 +50,8 @@ std::vector<Session> Sessions() {
        "fixDeposit\n"
        "endDeposit {\"end_deposit\": 1}\n"
        "dispenseChange {\"dispense\": 500}\n"
-       "closeCashChanger\n"},
+       "closeCashChanger\n",
+       false},
   };
 }
 
@@ -69,14 +75,14 @@ Transcript RunSession(const Session& session, std::vector<std::wstring> argument
   return transcript;
 }
 
-// The trace without the lines of the "useDeviceThread" call that --device-thread makes: its entry
+// The trace without the lines of the useDeviceThread call that --device-thread makes: its entry
 // lines, its own line, and the control's creation and connection on the device thread, up to the
 // session's first call.
 std::vector<std::string> WithoutTheSwitch(const std::vector<std::string>& trace) {
   std::vector<std::string> kept;
   for (size_t i = 0; i < trace.size(); ++i) {
     if (i + 1 < trace.size() && trace[i] == "TorvanePlugin::HandleMethodCall" &&
-        trace[i + 1] == "method_call.method_name() = useDeviceThread") {
+        trace[i + 1] == std::string("method_call.method_name() = ") + catalogue::kUseDeviceThread) {
       i += 2;
       while (i < trace.size() && trace[i] != "TorvanePlugin::HandleMethodCall" &&
              trace[i] != "TorvanePlugin destruct") {
@@ -123,6 +129,7 @@ std::vector<std::string> Lines(const RunResult& run, bool events) {
 
 TEST(BothModes, SessionsWithWorkerEventsGiveTheSameRepliesAndEvents) {
   for (const Session& session : Sessions()) {
+    if (!session.events_fixed_with_worker) continue;
     SCOPED_TRACE(session.name);
     const Transcript platform = RunSession(session, {L"--json", L"--worker-events"});
     const Transcript device =

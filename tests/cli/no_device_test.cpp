@@ -3,9 +3,11 @@
 // off standard output.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "method_catalogue.h"
 #include "torvane_run.h"
 
 namespace {
@@ -25,39 +27,52 @@ struct MethodReply {
   json reply;
 };
 
-// Every method of the plugin, with the reply it gives without a control.
+// Every method of the catalogue, with the reply it gives without a control, called without
+// arguments; but getPlatformVersion, whose text is the Windows version's
+// (JsonCalls.PlatformVersionIsASuccessString).
 const std::vector<MethodReply>& EveryMethod() {
-  static const std::vector<MethodReply> methods = {
-      {"setEventsListener", {{"success", nullptr}}},
-      {"removeEventsListener", {{"success", nullptr}}},
-      {"openCashChanger", kNotInitializedError},
-      {"claimDevice", kNotInitializedError},
-      {"closeCashChanger", kNotInitializedError},
-      {"startDeposit", kNotInitializedError},
-      {"depositAmount", kNotInitializedError},
-      {"fixDeposit", kNotInitializedError},
-      {"endDeposit", kNotInitializedError},
-      {"depositRepay", kNotInitializedError},
-      {"dispenseChange", kNotInitializedMap},
-      {"dispenseCash", kNotInitializedMap},
-      {"getCashBalance", kNotInitializedMap},
-      {"collectAll", kNotInitializedError},
-      {"checkChangerStatus", kNotInitializedInteger},
-      {"changer_di_status", kNotInitializedError},
-      {"supplyCounts", kNotInitializedError},
-      {"startSupply", kNotInitializedError},
-      {"countClear", kNotInitializedError},
-      {"reset", kNotInitializedError},
-      {"errorRestore", kNotInitializedError},
-      {"beginDepositOutside", kNotInitializedError},
-      {"dispenseChangeOutside", kNotInitializedInteger},
-      {"dispenseCashOutside", kNotInitializedInteger},
-      {"beginCashReturn", kNotInitializedError},
-  };
+  static const std::vector<MethodReply> methods = [] {
+    // What the methods that need no control answer.
+    const std::map<std::string, json> runs = {
+        {catalogue::kSetEventsListener, {{"success", nullptr}}},
+        {catalogue::kRemoveEventsListener, {{"success", nullptr}}},
+        {catalogue::kUseDeviceThread,
+         {{"error", {{"code", "param error"}, {"message", nullptr}, {"details", nullptr}}}}},
+    };
+    std::vector<MethodReply> replies;
+    for (const catalogue::Method& method : catalogue::Methods()) {
+      switch (method.without_control) {
+        case catalogue::WithoutControl::kNotInitializedError:
+          replies.push_back({method.name, kNotInitializedError});
+          break;
+        case catalogue::WithoutControl::kNotInitializedStatusMap:
+          replies.push_back({method.name, kNotInitializedMap});
+          break;
+        case catalogue::WithoutControl::kNotInitializedInteger:
+          replies.push_back({method.name, kNotInitializedInteger});
+          break;
+        case catalogue::WithoutControl::kRuns: {
+          const auto found = runs.find(method.name);
+          if (found != runs.end()) replies.push_back({method.name, found->second});
+          break;
+        }
+      }
+    }
+    return replies;
+  }();
   return methods;
 }
 
 TEST(NoDevice, EveryMethodGivesItsNotInitializedReply) {
+  // Every method of the catalogue is called, but getPlatformVersion.
+  for (const catalogue::Method& method : catalogue::Methods()) {
+    if (method.name == std::string(catalogue::kGetPlatformVersion)) continue;
+    bool called = false;
+    for (const MethodReply& reply : EveryMethod()) {
+      called = called || reply.method == std::string(method.name);
+    }
+    EXPECT_TRUE(called) << "no reply given here for " << method.name;
+  }
   std::string script;
   for (const MethodReply& method : EveryMethod()) script += std::string(method.method) + "\n";
   RunResult run = RunTorvane({L"--json", L"--no-device"}, script);
@@ -83,28 +98,45 @@ struct CallCase {
 
 // One session for every case, so that the table costs one process.
 TEST(JsonCalls, EachLineGivesItsExactJsonLine) {
+  using catalogue::kCheckChangerStatus;
+  using catalogue::kCloseCashChanger;
+  using catalogue::kDispenseChange;
+  using catalogue::kGetCashBalance;
+  using catalogue::kSetEventsListener;
+  using torvane_cli_test::CallLine;
+  const std::string dispense = kDispenseChange;
   const std::vector<CallCase> cases = {
-      {"NoArguments", "closeCashChanger",
-       R"({"call":"closeCashChanger","args":null,"reply":{"error":{"code":"Cash Changer not initialized","message":null,"details":null}}})"},
-      {"SuccessNull", "setEventsListener",
-       R"({"call":"setEventsListener","args":null,"reply":{"success":null}})"},
+      {"NoArguments", kCloseCashChanger,
+       CallLine(
+           kCloseCashChanger,
+           R"("args":null,"reply":{"error":{"code":"Cash Changer not initialized","message":null,"details":null}}})")},
+      {"SuccessNull", kSetEventsListener,
+       CallLine(kSetEventsListener, R"("args":null,"reply":{"success":null}})")},
       {"NotImplemented", "noSuchMethod",
        R"({"call":"noSuchMethod","args":null,"reply":{"notImplemented":true}})"},
       {"NameCaseCounts", "OpenCashChanger",
        R"({"call":"OpenCashChanger","args":null,"reply":{"notImplemented":true}})"},
-      {"MapArgument", R"(dispenseChange {"dispense": 630})",
-       R"({"call":"dispenseChange","args":{"dispense":630},"reply":{"success":{"code":-1,"message":"Cash Changer not initialized","value":0}}})"},
-      {"Int64Argument", R"(dispenseChange {"dispense": 4294967296})",
-       R"({"call":"dispenseChange","args":{"dispense":4294967296},"reply":{"success":{"code":-1,"message":"Cash Changer not initialized","value":0}}})"},
-      {"Int64Negative", R"(dispenseChange {"dispense": -9223372036854775808})",
-       R"({"call":"dispenseChange","args":{"dispense":-9223372036854775808},"reply":{"success":{"code":-1,"message":"Cash Changer not initialized","value":0}}})"},
+      {"MapArgument", dispense + R"( {"dispense": 630})",
+       CallLine(
+           dispense,
+           R"("args":{"dispense":630},"reply":{"success":{"code":-1,"message":"Cash Changer not initialized","value":0}}})")},
+      {"Int64Argument", dispense + R"( {"dispense": 4294967296})",
+       CallLine(
+           dispense,
+           R"("args":{"dispense":4294967296},"reply":{"success":{"code":-1,"message":"Cash Changer not initialized","value":0}}})")},
+      {"Int64Negative", dispense + R"( {"dispense": -9223372036854775808})",
+       CallLine(
+           dispense,
+           R"("args":{"dispense":-9223372036854775808},"reply":{"success":{"code":-1,"message":"Cash Changer not initialized","value":0}}})")},
       {"EveryKind",
        R"(noSuchMethod {"z": [1, 2.5, "s", null, true, {"k": []}], "a": -0.0, "m": "日本"})",
        R"({"call":"noSuchMethod","args":{"a":-0.0,"m":"日本","z":[1,2.5,"s",null,true,{"k":[]}]},"reply":{"notImplemented":true}})"},
-      {"ArgumentsNotAMap", "getCashBalance [1]",
-       R"({"call":"getCashBalance","args":[1],"reply":{"success":{"code":-1,"message":"Cash Changer not initialized","value":0}}})"},
-      {"NullArgument", "checkChangerStatus null",
-       R"({"call":"checkChangerStatus","args":null,"reply":{"success":-1}})"},
+      {"ArgumentsNotAMap", std::string(kGetCashBalance) + " [1]",
+       CallLine(
+           kGetCashBalance,
+           R"("args":[1],"reply":{"success":{"code":-1,"message":"Cash Changer not initialized","value":0}}})")},
+      {"NullArgument", std::string(kCheckChangerStatus) + " null",
+       CallLine(kCheckChangerStatus, R"("args":null,"reply":{"success":-1}})")},
   };
   std::string script;
   for (const CallCase& c : cases) script += c.line + "\n";
@@ -119,10 +151,11 @@ TEST(JsonCalls, EachLineGivesItsExactJsonLine) {
 }
 
 TEST(JsonCalls, PlatformVersionIsASuccessString) {
-  RunResult run = RunTorvane({L"--json", L"--no-device"}, "getPlatformVersion\n");
+  RunResult run =
+      RunTorvane({L"--json", L"--no-device"}, std::string(catalogue::kGetPlatformVersion) + "\n");
   ASSERT_EQ(run.out_lines.size(), 1u) << run.out;
   json line = json::parse(run.out_lines[0]);
-  EXPECT_EQ(line["call"], "getPlatformVersion");
+  EXPECT_EQ(line["call"], catalogue::kGetPlatformVersion);
   ASSERT_TRUE(line["reply"]["success"].is_string()) << run.out;
   EXPECT_EQ(line["reply"]["success"].get<std::string>().rfind("Windows ", 0), 0u);
 }

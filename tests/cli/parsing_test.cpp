@@ -9,6 +9,7 @@
 #include "case_name.h"
 #include "json_values.h"
 #include "line_parser.h"
+#include "method_catalogue.h"
 #include "readable_text.h"
 
 namespace {
@@ -168,14 +169,14 @@ TEST(Lines, TwoHashesMakeAHeading) {
 TEST(Lines, CallWithoutArgumentsHasNone) {
   ParsedLine line = torvane_cli::ParseLine("  openCashChanger  ");
   ASSERT_EQ(line.kind, Kind::kCall);
-  EXPECT_EQ(line.method, "openCashChanger");
+  EXPECT_EQ(line.method, catalogue::kOpenCashChanger);
   EXPECT_FALSE(line.has_arguments);
 }
 
 TEST(Lines, CallTakesTheRestAsItsJson) {
   ParsedLine line = torvane_cli::ParseLine("endDeposit\t{\"end_deposit\": 1}  ");
   ASSERT_EQ(line.kind, Kind::kCall);
-  EXPECT_EQ(line.method, "endDeposit");
+  EXPECT_EQ(line.method, catalogue::kEndDeposit);
   ASSERT_TRUE(line.has_arguments);
   EXPECT_EQ(line.arguments, EncodableValue(EncodableMap{
                                 {EncodableValue("end_deposit"), EncodableValue(1)}}));

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "method_catalogue.h"
 #include "torvane_run.h"
 
 namespace {
 
 using nlohmann::json;
+using torvane_cli_test::CallLine;
 using torvane_cli_test::RunOptions;
 using torvane_cli_test::RunResult;
 using torvane_cli_test::RunTorvane;
@@ -36,19 +38,27 @@ const char kTillSession[] =
 
 const std::vector<std::string>& TillSessionLines() {
   static const std::vector<std::string> lines = torvane_cli_test::NumberedCalls({
-      R"({"call":"openCashChanger","args":null,"reply":{"success":{"code":0,"message":"success","value":0}}})",
-      R"({"call":"getCashBalance","args":null,"reply":{"success":{"code":0,"message":"success","value":"1:50,5:40,10:50,50:30,100:50,500:20,1000:30,2000:5,5000:5,10000:3"}}})",
-      R"({"call":"startDeposit","args":null,"reply":{"success":{"code":0,"message":"success","value":0}}})",
+      CallLine(catalogue::kOpenCashChanger,
+               R"("args":null,"reply":{"success":{"code":0,"message":"success","value":0}}})"),
+      CallLine(
+          catalogue::kGetCashBalance,
+          R"("args":null,"reply":{"success":{"code":0,"message":"success","value":"1:50,5:40,10:50,50:30,100:50,500:20,1000:30,2000:5,5000:5,10000:3"}}})"),
+      CallLine(catalogue::kStartDeposit,
+               R"("args":null,"reply":{"success":{"code":0,"message":"success","value":0}}})"),
       R"({"sim":"insert","ok":true})",
       R"({"event":"DataEvent","args":2000})",
-      R"({"call":"fixDeposit","args":null,"reply":{"success":0}})",
+      CallLine(catalogue::kFixDeposit, R"("args":null,"reply":{"success":0}})"),
       R"({"sim":"state","stock":"1:50,5:40,10:50,50:30,100:50,500:20;1000:30,2000:5,5000:5,10000:3","escrow":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:1,5000:0,10000:0","exit":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","cashbox":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","depositStatus":4,"deviceStatus":0,"state":"enabled","claimed":true,"realtime":true,"change":"full","pump":false})",
-      R"({"call":"endDeposit","args":{"end_deposit":1},"reply":{"success":0}})",
-      R"({"call":"dispenseChange","args":{"dispense":630},"reply":{"success":{"code":0,"message":"success","value":630}}})",
+      CallLine(catalogue::kEndDeposit, R"("args":{"end_deposit":1},"reply":{"success":0}})"),
+      CallLine(
+          catalogue::kDispenseChange,
+          R"("args":{"dispense":630},"reply":{"success":{"code":0,"message":"success","value":630}}})"),
       R"({"sim":"state","stock":"1:50,5:40,10:47,50:30,100:49,500:19;1000:30,2000:6,5000:5,10000:3","escrow":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","exit":"1:0,5:0,10:3,50:0,100:1,500:1;1000:0,2000:0,5000:0,10000:0","cashbox":"1:0,5:0,10:0,50:0,100:0,500:0;1000:0,2000:0,5000:0,10000:0","depositStatus":2,"deviceStatus":0,"state":"enabled","claimed":true,"realtime":true,"change":"full","pump":false})",
       R"({"sim":"take","ok":true,"taken":"1:0,5:0,10:3,50:0,100:1,500:1;1000:0,2000:0,5000:0,10000:0"})",
-      R"({"call":"getCashBalance","args":null,"reply":{"success":{"code":0,"message":"success","value":"1:50,5:40,10:47,50:30,100:49,500:19,1000:30,2000:6,5000:5,10000:3"}}})",
-      R"({"call":"closeCashChanger","args":null,"reply":{"success":0}})",
+      CallLine(
+          catalogue::kGetCashBalance,
+          R"("args":null,"reply":{"success":{"code":0,"message":"success","value":"1:50,5:40,10:47,50:30,100:49,500:19,1000:30,2000:6,5000:5,10000:3"}}})"),
+      CallLine(catalogue::kCloseCashChanger, R"("args":null,"reply":{"success":0}})"),
   });
   return lines;
 }
@@ -91,8 +101,11 @@ TEST(TillSession, StatusEventsOfAJamFromEitherThread) {
         << (worker ? "worker events: " : "") << run.out;
     // Jammed, the device refuses to pay out.
     ASSERT_GE(run.out_lines.size(), 4u);
-    EXPECT_EQ(run.out_lines[3],
-              R"({"call":"dispenseChange","args":{"dispense":630},"id":2,"reply":{"success":{"code":111,"message":"failured","value":630}}})");
+    EXPECT_EQ(
+        run.out_lines[3],
+        CallLine(
+            catalogue::kDispenseChange,
+            R"("args":{"dispense":630},"id":2,"reply":{"success":{"code":111,"message":"failured","value":630}}})"));
   }
 }
 
@@ -110,9 +123,9 @@ TEST(Waits, TakeEachEventOnceWhenEverItArrived) {
   std::vector<json> lines = run.Json();
   ASSERT_EQ(lines.size(), 7u) << run.out;
   EXPECT_EQ(lines[3], json({{"event", "DataEvent"}, {"args", 1000}}));
-  EXPECT_EQ(lines[4]["call"], "checkChangerStatus");
+  EXPECT_EQ(lines[4]["call"], catalogue::kCheckChangerStatus);
   EXPECT_EQ(lines[5], json({{"line", 6}, {"error", "wait DataEvent: no DataEvent arrived within 300 ms"}}));
-  EXPECT_EQ(lines[6]["call"], "closeCashChanger");
+  EXPECT_EQ(lines[6]["call"], catalogue::kCloseCashChanger);
 }
 
 TEST(TraceLines, ThePluginsStandardOutputLinesGoToStandardError) {
@@ -194,16 +207,21 @@ TEST(Replies, A64BitArgumentReachesThePluginAsOne) {
   EXPECT_EQ(run.exit_code, 0u) << run.out;
   ASSERT_EQ(run.out_lines.size(), 5u) << run.out;
   EXPECT_EQ(run.out_lines[3],
-            R"({"call":"endDeposit","args":{"end_deposit":4294967296},"id":4,"reply":{"success":-1}})");
+            CallLine(catalogue::kEndDeposit,
+                     R"("args":{"end_deposit":4294967296},"id":4,"reply":{"success":-1}})"));
   EXPECT_EQ(run.out_lines[4],
-            R"({"call":"endDeposit","args":{"end_deposit":2},"id":5,"reply":{"success":0}})");
+            CallLine(catalogue::kEndDeposit,
+                     R"("args":{"end_deposit":2},"id":5,"reply":{"success":0}})"));
 }
 
 TEST(NoDevice, RefusesCreationThoughTheSimulatorIsAtHand) {
   RunResult run = RunTorvane({L"--json", L"--no-device"}, "openCashChanger\n");
   EXPECT_EQ(run.exit_code, 0u);
-  EXPECT_EQ(run.out_lines, std::vector<std::string>({
-      R"({"call":"openCashChanger","args":null,"id":1,"reply":{"error":{"code":"Cash Changer not initialized","message":null,"details":null}}})"}));
+  EXPECT_EQ(
+      run.out_lines,
+      std::vector<std::string>({CallLine(
+          catalogue::kOpenCashChanger,
+          R"("args":null,"id":1,"reply":{"error":{"code":"Cash Changer not initialized","message":null,"details":null}}})")}));
 }
 
 class ExampleTest : public testing::TestWithParam<const wchar_t*> {};
@@ -240,13 +258,17 @@ TEST(SendLines, TheReplyComesAsItsOwnNumberedLine) {
                              "closeCashChanger\n");
   EXPECT_EQ(run.exit_code, 0u) << run.out << run.err;
   const std::vector<std::string> expected = {
-      R"({"call":"openCashChanger","args":null,"id":1,"reply":{"success":{"code":0,"message":"success","value":0}}})",
-      R"({"call":"dispenseChange","args":{"dispense":630},"id":2,"sent":true})",
-      R"({"call":"dispenseChange","args":{"dispense":630},"id":2,"reply":{"success":{"code":0,"message":"success","value":630}}})",
-      R"({"call":"fixDeposit","args":null,"id":3,"sent":true})",
-      R"({"call":"fixDeposit","args":null,"id":3,"reply":{"success":106}})",
-      R"({"call":"checkChangerStatus","args":null,"id":4,"reply":{"success":0}})",
-      R"({"call":"closeCashChanger","args":null,"id":5,"reply":{"success":0}})",
+      CallLine(
+          catalogue::kOpenCashChanger,
+          R"("args":null,"id":1,"reply":{"success":{"code":0,"message":"success","value":0}}})"),
+      CallLine(catalogue::kDispenseChange, R"("args":{"dispense":630},"id":2,"sent":true})"),
+      CallLine(
+          catalogue::kDispenseChange,
+          R"("args":{"dispense":630},"id":2,"reply":{"success":{"code":0,"message":"success","value":630}}})"),
+      CallLine(catalogue::kFixDeposit, R"("args":null,"id":3,"sent":true})"),
+      CallLine(catalogue::kFixDeposit, R"("args":null,"id":3,"reply":{"success":106}})"),
+      CallLine(catalogue::kCheckChangerStatus, R"("args":null,"id":4,"reply":{"success":0}})"),
+      CallLine(catalogue::kCloseCashChanger, R"("args":null,"id":5,"reply":{"success":0}})"),
   };
   if (!torvane_cli_test::SessionsOnTheDeviceThread()) {
     EXPECT_EQ(run.out_lines, expected) << run.out;
@@ -316,9 +338,13 @@ TEST(ReplyCodes, KnownCodesAreNamedInTheReadableForm) {
   EXPECT_EQ(run.out_lines, expected) << run.out;
   RunResult json_run = RunTorvane({L"--json"}, script);
   ASSERT_GE(json_run.out_lines.size(), 6u) << json_run.out;
-  EXPECT_EQ(json_run.out_lines[0], R"({"call":"fixDeposit","args":null,"id":1,"reply":{"success":101}})");
-  EXPECT_EQ(json_run.out_lines[5],
-            R"({"call":"dispenseChange","args":{"dispense":630},"id":4,"reply":{"success":{"code":201,"message":"failured","value":630}}})");
+  EXPECT_EQ(json_run.out_lines[0],
+            CallLine(catalogue::kFixDeposit, R"("args":null,"id":1,"reply":{"success":101}})"));
+  EXPECT_EQ(
+      json_run.out_lines[5],
+      CallLine(
+          catalogue::kDispenseChange,
+          R"("args":{"dispense":630},"id":4,"reply":{"success":{"code":201,"message":"failured","value":630}}})"));
 }
 
 // Events that arrive during a wait are printed under it, not under the line before it.

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "case_name.h"
+#include "method_catalogue.h"
 #include "torvane_run.h"
 
 namespace {
 
+using torvane_cli_test::CallLine;
 using torvane_cli_test::RunOptions;
 using torvane_cli_test::RunResult;
 using torvane_cli_test::RunTorvane;
@@ -84,8 +86,9 @@ TEST(MissingDll, WithEverythingBesideItTheCopyRuns) {
   options.program = folder.path() + L"\\torvane.exe";
   RunResult run = RunTorvane({L"--json", L"--no-device"}, "checkChangerStatus\n", options);
   EXPECT_EQ(run.exit_code, 0u) << run.err;
-  EXPECT_EQ(run.out_lines, std::vector<std::string>({
-                               R"({"call":"checkChangerStatus","args":null,"id":1,"reply":{"success":-1}})"}));
+  EXPECT_EQ(run.out_lines,
+            std::vector<std::string>({CallLine(catalogue::kCheckChangerStatus,
+                                               R"("args":null,"id":1,"reply":{"success":-1}})")}));
 }
 
 // Under Wine no control is installed: --installed finds none and says which step failed before

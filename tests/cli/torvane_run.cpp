@@ -90,6 +90,10 @@ std::string NumberedCall(const std::string& line, size_t id) {
   return line.substr(0, reply) + ",\"id\":" + std::to_string(id) + line.substr(reply);
 }
 
+std::string CallLine(const std::string& method, const std::string& rest) {
+  return "{\"call\":\"" + method + "\"," + rest;
+}
+
 std::vector<std::string> NumberedCalls(std::vector<std::string> lines, size_t first) {
   size_t id = first;
   for (std::string& line : lines) {

@@ -78,6 +78,10 @@ std::vector<std::string> NumberedCalls(std::vector<std::string> lines, size_t fi
 // One call line numbered `id`.
 std::string NumberedCall(const std::string& line, size_t id);
 
+// The JSON line of a call of `method` as the session prints it, without its "id": `{"call":"`,
+// the method's name, `",`, then `rest` (the line from its "args" on).
+std::string CallLine(const std::string& method, const std::string& rest);
+
 }  // namespace torvane_cli_test
 
 #endif  // TORVANE_TESTS_CLI_TORVANE_RUN_H_

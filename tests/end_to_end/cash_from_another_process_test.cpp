@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "method_catalogue.h"
 #include "till_session.h"
 #include "torvane_run.h"
 
@@ -18,9 +19,9 @@ using flutter::EncodableValue;
 
 TEST(CashFromAnotherProcess, ReachesTheAppsDepositAsDataEvents) {
   TillSession till;
-  ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
   const long long held = till.MoneyHeld();
-  ASSERT_EQ(till.Call("startDeposit"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kStartDeposit), StatusMap(0, EncodableValue(0), "success"));
 
   // The other process runs while this thread, the app's platform thread, goes on pumping.
   torvane_cli_test::RunResult inserted;
@@ -45,15 +46,16 @@ TEST(CashFromAnotherProcess, ReachesTheAppsDepositAsDataEvents) {
   EXPECT_TRUE(till.AllSentFromThisThread());
   EXPECT_EQ(till.MoneyHeld(), held + 2500);
 
-  EXPECT_EQ(till.Call("fixDeposit"), Integer(0));
-  EXPECT_EQ(till.Call("endDeposit", Args({{"end_deposit", EncodableValue(2)}})), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kFixDeposit), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kEndDeposit, Args({{"end_deposit", EncodableValue(2)}})),
+            Integer(0));
   EXPECT_EQ(till.MoneyHeld(), held + 2500);
   // Kept by the device: nothing left in the escrow, nothing at the exit.
   const nlohmann::json state = till.Sim("state");
   EXPECT_EQ(ValueOf(state["escrow"]), 0);
   EXPECT_EQ(ValueOf(state["exit"]), 0);
   EXPECT_EQ(ValueOf(state["stock"]) + ValueOf(state["cashbox"]), held + 2500);
-  EXPECT_EQ(till.Call("closeCashChanger"), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kCloseCashChanger), Integer(0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cash_changer_sim.h"
+#include "method_catalogue.h"
 #include "till_session.h"
 
 namespace end_to_end {
@@ -19,8 +20,8 @@ class Events : public ::testing::TestWithParam<DWORD> {};
 
 TEST_P(Events, EveryItemsDataEventReachesTheAppInOrder) {
   TillSession till(GetParam());
-  ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
-  ASSERT_EQ(till.Call("startDeposit"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kStartDeposit), StatusMap(0, EncodableValue(0), "success"));
   ASSERT_EQ(till.Sim("insert 1000:2,500:1")["status"], 0);
   ASSERT_TRUE(till.PumpUntil([&] { return till.Sent("DataEvent").size() >= 3; }))
       << "DataEvents that reached the app: " << till.Sent("DataEvent").size();
@@ -31,29 +32,30 @@ TEST_P(Events, EveryItemsDataEventReachesTheAppInOrder) {
   ASSERT_TRUE(till.PumpUntil([&] { return till.Sent("DataEvent").size() >= 7; }));
   EXPECT_THAT(till.Sent("DataEvent"), ElementsAre(1000, 2000, 2500, 2600, 7600, 7610, 7620));
   EXPECT_TRUE(till.AllSentFromThisThread());
-  EXPECT_EQ(till.Call("depositAmount"), Integer(7620));
-  EXPECT_EQ(till.Call("endDeposit", Args({{"end_deposit", EncodableValue(2)}})), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kDepositAmount), Integer(7620));
+  EXPECT_EQ(till.Call(catalogue::kEndDeposit, Args({{"end_deposit", EncodableValue(2)}})),
+            Integer(0));
   EXPECT_EQ(till.MoneyHeld(), 112250 + 7620);
-  EXPECT_EQ(till.Call("closeCashChanger"), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kCloseCashChanger), Integer(0));
 }
 
 TEST_P(Events, StatusUpdatesReachTheAppAndAJamStopsThePayingOut) {
   TillSession till(GetParam());
-  ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
   ASSERT_EQ(till.Sim("jam")["status"], 0);
   ASSERT_TRUE(till.PumpUntil([&] { return !till.Sent("StatusUpdateEvent").empty(); }));
-  EXPECT_EQ(till.Call("checkChangerStatus"), Integer(111));
-  EXPECT_EQ(till.Call("dispenseChange", Args({{"dispense", EncodableValue(500)}})),
+  EXPECT_EQ(till.Call(catalogue::kCheckChangerStatus), Integer(111));
+  EXPECT_EQ(till.Call(catalogue::kDispenseChange, Args({{"dispense", EncodableValue(500)}})),
             StatusMap(111, EncodableValue(500), "failured"));
   ASSERT_EQ(till.Sim("clear")["status"], 0);
   ASSERT_EQ(till.Sim("stock 10000:1")["status"], 0);
   ASSERT_TRUE(till.PumpUntil([&] { return till.Sent("StatusUpdateEvent").size() >= 3; }));
   EXPECT_THAT(till.Sent("StatusUpdateEvent"), ElementsAre(31, 32, 12));
-  EXPECT_EQ(till.Call("checkChangerStatus"), Integer(0));
-  EXPECT_EQ(till.Call("dispenseChange", Args({{"dispense", EncodableValue(500)}})),
+  EXPECT_EQ(till.Call(catalogue::kCheckChangerStatus), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kDispenseChange, Args({{"dispense", EncodableValue(500)}})),
             StatusMap(0, EncodableValue(500), "success"));
   EXPECT_TRUE(till.AllSentFromThisThread());
-  EXPECT_EQ(till.Call("closeCashChanger"), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kCloseCashChanger), Integer(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(FromTheMessageQueueAndFromTheWorker, Events,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cash_changer_sim.h"
+#include "method_catalogue.h"
 #include "one_reply.h"
 #include "stream_capture.h"
 #include "till_session.h"
@@ -72,15 +73,15 @@ size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
 TEST(PumpingSimulator, CallsInFlightDuringADispenseRunAfterItInOrder) {
   Watchdog watchdog("calls during a pumping dispense", 60);
   TillSession till;
-  ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
   ASSERT_EQ(till.Sim("pump on")["status"], 0);
   ASSERT_EQ(till.Sim("delay DispenseChange 300")["status"], 0);
   AppEngine& engine = till.engine();
 
   StreamCapture capture;
-  const int64_t dispense = engine.PostCall("dispenseChange", Dispense(630));
-  const int64_t balance = engine.PostCall("getCashBalance");
-  const int64_t health = engine.PostCall("checkChangerStatus");
+  const int64_t dispense = engine.PostCall(catalogue::kDispenseChange, Dispense(630));
+  const int64_t balance = engine.PostCall(catalogue::kGetCashBalance);
+  const int64_t health = engine.PostCall(catalogue::kCheckChangerStatus);
   engine.WaitForReply(dispense);
   engine.WaitForReply(balance);
   engine.WaitForReply(health);
@@ -97,7 +98,7 @@ TEST(PumpingSimulator, CallsInFlightDuringADispenseRunAfterItInOrder) {
   EXPECT_LT(IndexOf(lines, "ReadCashCounts end 。。 0"),
             IndexOf(lines, "method_call.method_name() = checkChangerStatus"));
   EXPECT_THAT(torvane_test::WrapperWarnings(lines), IsEmpty());
-  EXPECT_EQ(till.Call("closeCashChanger"), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kCloseCashChanger), Integer(0));
 }
 
 // The device's events from its worker thread while the simulator pumps inside a claim wait for
@@ -105,7 +106,7 @@ TEST(PumpingSimulator, CallsInFlightDuringADispenseRunAfterItInOrder) {
 TEST(PumpingSimulator, WorkerEventsDuringAClaimArriveAfterItInOrder) {
   Watchdog watchdog("events during a pumping claim", 60);
   TillSession till(CASH_CHANGER_SIM_WORKER_EVENTS);
-  ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
   ASSERT_EQ(till.Sim("pump on")["status"], 0);
   ASSERT_EQ(till.Sim("delay ClaimDevice 400")["status"], 0);
   size_t sent_during_claim = 99;
@@ -117,14 +118,14 @@ TEST(PumpingSimulator, WorkerEventsDuringAClaimArriveAfterItInOrder) {
     sent_during_claim = till.Sent("StatusUpdateEvent").size();
   });
 
-  EXPECT_EQ(till.Call("claimDevice"), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kClaimDevice), Integer(0));
 
   EXPECT_TRUE(inside.done());
   EXPECT_EQ(sent_during_claim, 0u);
   ASSERT_TRUE(till.PumpUntil([&] { return till.Sent("StatusUpdateEvent").size() >= 2; }));
   EXPECT_THAT(till.Sent("StatusUpdateEvent"), ElementsAre(31, 32));
   EXPECT_TRUE(till.AllSentFromThisThread());
-  EXPECT_EQ(till.Call("closeCashChanger"), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kCloseCashChanger), Integer(0));
 }
 
 // The window closes while the simulator pumps inside a dispense, with a call waiting behind it:
@@ -133,15 +134,15 @@ TEST(PumpingSimulator, WorkerEventsDuringAClaimArriveAfterItInOrder) {
 TEST(PumpingSimulator, TheWindowClosedDuringADispenseEndsCleanly) {
   Watchdog watchdog("the window closed during a pumping dispense", 60);
   TillSession till;
-  ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
   ASSERT_EQ(till.Sim("pump on")["status"], 0);
   ASSERT_EQ(till.Sim("delay DispenseChange 2000")["status"], 0);
   AppEngine& engine = till.engine();
   const size_t sends_before = EngineDriverSendsAfterShutdown();
 
   StreamCapture capture;
-  const int64_t dispense = engine.PostCall("dispenseChange", Dispense(630));
-  const int64_t waiting = engine.PostCall("getCashBalance");
+  const int64_t dispense = engine.PostCall(catalogue::kDispenseChange, Dispense(630));
+  const int64_t waiting = engine.PostCall(catalogue::kGetCashBalance);
   LoopWork close(100, [&] { engine.PostClose(); });
   engine.WaitForReply(dispense, 10000);
   AppEngine::PumpMessagesFor(100);
@@ -165,20 +166,21 @@ TEST(DeviceThreadOnTheSimulator, ASaleRunsAsOnThePlatformThread) {
     SCOPED_TRACE(options == 0 ? "events from the device thread's loop" : "events from a worker");
     Watchdog watchdog("a sale on the device thread", 60);
     TillSession till(options);
-    ASSERT_EQ(till.Call("useDeviceThread", Enabled(true)), MethodReply::Success());
-    ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
-    ASSERT_EQ(till.Call("startDeposit"), StatusMap(0, EncodableValue(0), "success"));
+    ASSERT_EQ(till.Call(catalogue::kUseDeviceThread, Enabled(true)), MethodReply::Success());
+    ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
+    ASSERT_EQ(till.Call(catalogue::kStartDeposit), StatusMap(0, EncodableValue(0), "success"));
     ASSERT_EQ(till.Sim("insert 1000:2")["status"], 0);
     ASSERT_TRUE(till.PumpUntil([&] { return till.Sent("DataEvent").size() >= 2; }));
     EXPECT_THAT(till.Sent("DataEvent"), ElementsAre(1000, 2000));
-    EXPECT_EQ(till.Call("fixDeposit"), Integer(0));
-    EXPECT_EQ(till.Call("endDeposit", Args({{"end_deposit", EncodableValue(1)}})), Integer(0));
-    EXPECT_EQ(till.Call("dispenseChange", Dispense(630)),
+    EXPECT_EQ(till.Call(catalogue::kFixDeposit), Integer(0));
+    EXPECT_EQ(till.Call(catalogue::kEndDeposit, Args({{"end_deposit", EncodableValue(1)}})),
+              Integer(0));
+    EXPECT_EQ(till.Call(catalogue::kDispenseChange, Dispense(630)),
               StatusMap(0, EncodableValue(630), "success"));
     EXPECT_EQ(ValueOf(till.Sim("take")["taken"].get<std::string>()), 630);
     EXPECT_TRUE(till.AllSentFromThisThread());
     EXPECT_EQ(till.MoneyHeld(), 112250 + 2000 - 630);
-    EXPECT_EQ(till.Call("closeCashChanger"), Integer(0));
+    EXPECT_EQ(till.Call(catalogue::kCloseCashChanger), Integer(0));
   }
 }
 
@@ -187,12 +189,12 @@ TEST(DeviceThreadOnTheSimulator, ASaleRunsAsOnThePlatformThread) {
 TEST(DeviceThreadOnTheSimulator, ALongDispenseLeavesThePlatformLoopRunning) {
   Watchdog watchdog("a long dispense on the device thread", 60);
   TillSession till;
-  ASSERT_EQ(till.Call("useDeviceThread", Enabled(true)), MethodReply::Success());
-  ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kUseDeviceThread, Enabled(true)), MethodReply::Success());
+  ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
   ASSERT_EQ(till.Sim("delay DispenseChange 2000")["status"], 0);
   AppEngine& engine = till.engine();
 
-  const int64_t dispense = engine.PostCall("dispenseChange", Dispense(630));
+  const int64_t dispense = engine.PostCall(catalogue::kDispenseChange, Dispense(630));
   size_t ticks_before_reply = 0;
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
   ASSERT_TRUE(till.PumpUntil([&] {
@@ -207,7 +209,7 @@ TEST(DeviceThreadOnTheSimulator, ALongDispenseLeavesThePlatformLoopRunning) {
   EXPECT_EQ(engine.ReplyTo(dispense), StatusMap(0, EncodableValue(630), "success"));
   // A loop held by the call would have seen no tick until the reply.
   EXPECT_GT(ticks_before_reply, 10u);
-  EXPECT_EQ(till.Call("closeCashChanger"), Integer(0));
+  EXPECT_EQ(till.Call(catalogue::kCloseCashChanger), Integer(0));
 }
 
 // The window closes while a dispense runs on the device thread: no reply, nothing sent; the
@@ -215,15 +217,15 @@ TEST(DeviceThreadOnTheSimulator, ALongDispenseLeavesThePlatformLoopRunning) {
 TEST(DeviceThreadOnTheSimulator, TheWindowClosedMidDispenseEndsCleanly) {
   Watchdog watchdog("closing during a dispense on the device thread", 60);
   TillSession till;
-  ASSERT_EQ(till.Call("useDeviceThread", Enabled(true)), MethodReply::Success());
-  ASSERT_EQ(till.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till.Call(catalogue::kUseDeviceThread, Enabled(true)), MethodReply::Success());
+  ASSERT_EQ(till.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
   ASSERT_EQ(till.Sim("delay DispenseChange 500")["status"], 0);
   AppEngine& engine = till.engine();
   const size_t sends_before = EngineDriverSendsAfterShutdown();
 
   StreamCapture capture;
-  const int64_t dispense = engine.PostCall("dispenseChange", Dispense(630));
-  const int64_t waiting = engine.PostCall("checkChangerStatus");
+  const int64_t dispense = engine.PostCall(catalogue::kDispenseChange, Dispense(630));
+  const int64_t waiting = engine.PostCall(catalogue::kCheckChangerStatus);
   AppEngine::PumpMessagesFor(100);
   ASSERT_TRUE(engine.PostClose());
   AppEngine::PumpMessages();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "devkit_support/utf8_text.h"
 #include "fake_state.h"
 #include "members.h"
 
@@ -266,7 +267,7 @@ HRESULT FakeCashChanger::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, 
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     const wchar_t* name = names[0] == nullptr ? L"" : names[0];
-    state_->name_lookups.push_back(Utf8(name, std::char_traits<wchar_t>::length(name)));
+    state_->name_lookups.push_back(devkit_support::Utf8FromWide(name));
     if (member != nullptr && state_->refused_names.count(member->id) > 0) member = nullptr;
   }
   if (member == nullptr) return DISP_E_UNKNOWNNAME;

@@ -36,18 +36,18 @@
 #include <vector>
 
 #include "class_context.h"
-#include "control_identities.h"
+#include "devkit_support/control_identities.h"
 
 namespace fake {
 
 // The control's identities, as every test knows them.
-using torvane_test::kControl15Iid;
-using torvane_test::kControlClsid;
-using torvane_test::kControlIid;
-using torvane_test::kDataEventId;
-using torvane_test::kDirectIOEventId;
-using torvane_test::kEventsIid;
-using torvane_test::kStatusUpdateEventId;
+using devkit_support::kControl15Iid;
+using devkit_support::kControlClsid;
+using devkit_support::kControlIid;
+using devkit_support::kDataEventId;
+using devkit_support::kDirectIOEventId;
+using devkit_support::kEventsIid;
+using devkit_support::kStatusUpdateEventId;
 
 // The text in EXCEPINFO::bstrSource of every injected failure.
 inline constexpr wchar_t kExceptionSource[] = L"FakeCashChanger";

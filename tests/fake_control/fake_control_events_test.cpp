@@ -97,7 +97,7 @@ class TestSink final : public IDispatch {
  private:
   static std::string ArgText(const VARIANT& arg) {
     auto bstr = [](BSTR text) {
-      return text == nullptr ? std::string("null") : "\"" + Utf8ForTrace(text) + "\"";
+      return text == nullptr ? std::string("null") : "\"" + Utf8FromWide(text) + "\"";
     };
     switch (V_VT(&arg)) {
       case VT_I4:

@@ -226,7 +226,7 @@ TEST(FakeControlNames, AnswersEveryMemberByItsDispid) {
   };
   Ref<FakeCashChanger> fake = NewFake();
   for (const Case& c : cases) {
-    SCOPED_TRACE(Utf8ForTrace(c.name));
+    SCOPED_TRACE(Utf8FromWide(c.name));
     LPOLESTR names[] = {const_cast<LPOLESTR>(c.name)};
     DISPID id = 12345;
     EXPECT_EQ(Hex(S_OK), Hex(fake->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)));
@@ -238,7 +238,7 @@ TEST(FakeControlNames, RefusesOtherNames) {
   const wchar_t* unknown[] = {L"Bogus", L"", L"OpenX", L"Open ", L"DirectIOEvent", L"DeviceExits"};
   Ref<FakeCashChanger> fake = NewFake();
   for (const wchar_t* name : unknown) {
-    SCOPED_TRACE(Utf8ForTrace(name));
+    SCOPED_TRACE(Utf8FromWide(name));
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
     DISPID id = 12345;
     EXPECT_EQ(Hex(DISP_E_UNKNOWNNAME),

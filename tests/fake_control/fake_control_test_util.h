@@ -8,11 +8,13 @@
 #include <string>
 
 #include "bstr_content.h"
+#include "devkit_support/utf8_text.h"
 #include "fake_cash_changer.h"
 #include "hresult_text.h"
 
 namespace fake {
 
+using devkit_support::Utf8FromWide;
 using torvane_test::Hex;
 using torvane_test::OwnedBstr;
 
@@ -67,16 +69,6 @@ class Ref {
  private:
   T* ptr_ = nullptr;
 };
-
-// For SCOPED_TRACE.
-inline std::string Utf8ForTrace(const wchar_t* text) {
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string utf8(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
-  utf8.pop_back();
-  return utf8;
-}
 
 // A fake made directly, not through COM; the Ref owns its one reference.
 inline Ref<FakeCashChanger> NewFake() { return Ref<FakeCashChanger>::Adopt(new FakeCashChanger()); }

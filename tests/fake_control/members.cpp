@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "devkit_support/hresult_text.h"
+#include "devkit_support/utf8_text.h"
+
 namespace fake {
 namespace {
 
@@ -196,16 +199,6 @@ InvokeCheck CheckInvoke(const Member& member, WORD flags, const DISPPARAMS* para
   return check;
 }
 
-std::string Utf8(const wchar_t* text, size_t length) {
-  if (text == nullptr || length == 0) return std::string();
-  int wide_length = static_cast<int>(length);
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, text, wide_length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string();
-  std::string utf8(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, wide_length, &utf8[0], size, nullptr, nullptr);
-  return utf8;
-}
-
 std::wstring BstrText(BSTR text) {
   if (text == nullptr) return std::wstring();
   return std::wstring(text, ::SysStringLen(text));
@@ -215,7 +208,7 @@ namespace {
 
 std::string BstrArgText(BSTR text) {
   if (text == nullptr) return "null";
-  return "\"" + Utf8(text, ::SysStringLen(text)) + "\"";
+  return "\"" + devkit_support::Utf8FromWide(BstrText(text)) + "\"";
 }
 
 }  // namespace
@@ -262,9 +255,7 @@ std::string HresultName(HRESULT hr) {
     default:
       break;
   }
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
+  return devkit_support::HresultText(hr);
 }
 
 }  // namespace fake

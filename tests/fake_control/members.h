@@ -51,8 +51,6 @@ struct InvokeCheck {
 };
 InvokeCheck CheckInvoke(const Member& member, WORD flags, const DISPPARAMS* params);
 
-// UTF-8 of UTF-16 text (unpaired surrogates become U+FFFD).
-std::string Utf8(const wchar_t* text, size_t length);
 // An argument as the call log shows it; `arg` has already passed CheckInvoke.
 std::string ArgText(const VARIANT& arg);
 // The whole text of a BSTR, embedded NULs kept; "" for a null BSTR.

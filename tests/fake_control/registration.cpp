@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "devkit_support/module_path.h"
 #include "fake_cash_changer.h"
 #include "fake_control_class.h"
 
@@ -80,7 +81,7 @@ FakeControlRegistration::FakeControlRegistration(Mode mode, HRESULT refusal)
   FakeControlClassServe(factory_);
   // The program links the DLL, so it is loaded.
   const HMODULE dll = ::GetModuleHandleW(FAKE_CONTROL_CLASS_DLL);
-  const std::wstring path = dll == nullptr ? std::wstring() : class_context::ModuleFilePath(dll);
+  const std::wstring path = dll == nullptr ? std::wstring() : devkit_support::ModuleFilePath(dll);
   HRESULT hr = path.empty() ? HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) : context_.Activate(path);
   if (FAILED(hr)) {
     ADD_FAILURE() << "the fake control's class could not be activated: 0x" << std::hex << hr;

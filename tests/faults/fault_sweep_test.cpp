@@ -15,6 +15,7 @@
 
 #include "device_session.h"
 #include "figures.h"
+#include "method_catalogue.h"
 #include "private_memory.h"
 #include "random.h"
 #include "reply_checks.h"
@@ -259,71 +260,76 @@ std::vector<MethodRow> Methods() {
     return std::vector<ReadAfterFailure>{{"ResultCodeExtended", after, kExtended, 201}};
   };
   return {
-      {"openCashChanger", EncodableValue(), {"closeCashChanger"},
+      {catalogue::kOpenCashChanger, EncodableValue(), {catalogue::kCloseCashChanger},
        StatusMap(0, EncodableValue(0), "success"),
        {{"Open", Use::kMethod}, {"Claimed", Use::kRead}, {"ClaimDevice", Use::kMethod},
         {"DeviceEnabled", Use::kPut}, {"DataEventEnabled", Use::kPut},
         {"FreezeEvents", Use::kPut}, {"DirectIO", Use::kMethod}},
        {{"OpenResult", "Open", 109, 0}, {"ResultCodeExtended", "DirectIO", kExtended, 201}},
        &OpenRule},
-      {"openCashChanger", EncodableValue(), {}, StatusMap(0, EncodableValue(0), kAlreadyClaimed),
+      {catalogue::kOpenCashChanger, EncodableValue(), {},
+       StatusMap(0, EncodableValue(0), kAlreadyClaimed),
        {{"Open", Use::kMethod}, {"Claimed", Use::kRead}, {"DeviceEnabled", Use::kPut},
         {"DataEventEnabled", Use::kPut}, {"FreezeEvents", Use::kPut}},
        {{"OpenResult", "Open", 109, 0}}, &OpenClaimedRule},
-      {"claimDevice", EncodableValue(), {}, ok, {{"ClaimDevice", Use::kMethod}}, {},
+      {catalogue::kClaimDevice, EncodableValue(), {}, ok, {{"ClaimDevice", Use::kMethod}}, {},
        &ResultCodeRule},
-      {"closeCashChanger", EncodableValue(), {}, ok,
+      {catalogue::kCloseCashChanger, EncodableValue(), {}, ok,
        {{"DeviceEnabled", Use::kPut}, {"ReleaseDevice", Use::kMethod}, {"Close", Use::kMethod}},
        {}, &ResultCodeRule},
-      {"startDeposit", EncodableValue(), {}, StatusMap(0, EncodableValue(0), "success"),
+      {catalogue::kStartDeposit, EncodableValue(), {}, StatusMap(0, EncodableValue(0), "success"),
        {{"DataEventEnabled", Use::kPut}, {"BeginDeposit", Use::kMethod}},
        rce_after("BeginDeposit"), &StartDepositRule},
-      {"depositAmount", EncodableValue(), {"startDeposit", "sim insert 1000:1"}, Integer(1000),
-       {{"FixDeposit", Use::kMethod}, {"DepositAmount", Use::kRead}}, {}, &DepositAmountRule},
-      {"fixDeposit", EncodableValue(), {"startDeposit"}, ok, {{"FixDeposit", Use::kMethod}}, {},
-       &ResultCodeRule},
-      {"endDeposit", Args({{"end_deposit", EncodableValue(1)}}), {"startDeposit", "fixDeposit"},
+      {catalogue::kDepositAmount, EncodableValue(), {catalogue::kStartDeposit, "sim insert 1000:1"},
+       Integer(1000), {{"FixDeposit", Use::kMethod}, {"DepositAmount", Use::kRead}}, {},
+       &DepositAmountRule},
+      {catalogue::kFixDeposit, EncodableValue(), {catalogue::kStartDeposit}, ok,
+       {{"FixDeposit", Use::kMethod}}, {}, &ResultCodeRule},
+      {catalogue::kEndDeposit, Args({{"end_deposit", EncodableValue(1)}}),
+       {catalogue::kStartDeposit, catalogue::kFixDeposit}, ok, {{"EndDeposit", Use::kMethod}},
+       rce_after("EndDeposit"), &EndRule},
+      {catalogue::kDepositRepay, EncodableValue(), {catalogue::kStartDeposit, catalogue::kFixDeposit},
        ok, {{"EndDeposit", Use::kMethod}}, rce_after("EndDeposit"), &EndRule},
-      {"depositRepay", EncodableValue(), {"startDeposit", "fixDeposit"}, ok,
-       {{"EndDeposit", Use::kMethod}}, rce_after("EndDeposit"), &EndRule},
-      {"dispenseChange", Args({{"dispense", EncodableValue(630)}}), {},
+      {catalogue::kDispenseChange, Args({{"dispense", EncodableValue(630)}}), {},
        StatusMap(0, EncodableValue(630), "success"),
        {{"CurrentExit", Use::kPut}, {"DispenseChange", Use::kMethod}},
        rce_after("DispenseChange"), &DispenseChangeRule},
-      {"dispenseCash", Args({{"cashCounts", EncodableValue(kCashCounts)}}), {},
+      {catalogue::kDispenseCash, Args({{"cashCounts", EncodableValue(kCashCounts)}}), {},
        StatusMap(0, EncodableValue(kCashCounts), "Success"), {{"DispenseCash", Use::kMethod}},
        rce_after("DispenseCash"), &DispenseCashRule},
-      {"getCashBalance", EncodableValue(), {}, StatusMap(0, EncodableValue(kFloatBalance), "success"),
+      {catalogue::kGetCashBalance, EncodableValue(), {},
+       StatusMap(0, EncodableValue(kFloatBalance), "success"),
        {{"ReadCashCounts", Use::kMethod}}, rce_after("ReadCashCounts"), &CashBalanceRule},
-      {"collectAll", Args({{"Bill", EncodableValue(0)}, {"Coin", EncodableValue(1)}}), {}, ok,
+      {catalogue::kCollectAll, Args({{"Bill", EncodableValue(0)}, {"Coin", EncodableValue(1)}}), {},
+       ok,
        {{"DirectIO", Use::kMethod}, {"ResultCode", Use::kRead}}, rce_after("DirectIO"),
        &CollectRule},
-      {"checkChangerStatus", EncodableValue(), {}, ok, {{"CheckHealth", Use::kMethod}}, {},
-       &ResultCodeRule},
-      {"changer_di_status", Args({{"pData", EncodableValue(0)}}), {}, Text(kStatusText),
+      {catalogue::kCheckChangerStatus, EncodableValue(), {}, ok, {{"CheckHealth", Use::kMethod}},
+       {}, &ResultCodeRule},
+      {catalogue::kChangerDiStatus, Args({{"pData", EncodableValue(0)}}), {}, Text(kStatusText),
        {{"DirectIO", Use::kMethod}}, {}, &StatusReadRule},
-      {"supplyCounts", Args({{"pData", EncodableValue(0)}}), {},
+      {catalogue::kSupplyCounts, Args({{"pData", EncodableValue(0)}}), {},
        StatusMap(0, EncodableValue(kNoSupply), "success"), {{"DirectIO", Use::kMethod}}, {},
        &SupplyCountsRule},
-      {"startSupply", EncodableValue(), {}, ok, {{"DirectIO", Use::kMethod}},
+      {catalogue::kStartSupply, EncodableValue(), {}, ok, {{"DirectIO", Use::kMethod}},
        rce_after("DirectIO"), &DirectIORule},
-      {"countClear", EncodableValue(), {}, ok, {{"DirectIO", Use::kMethod}},
+      {catalogue::kCountClear, EncodableValue(), {}, ok, {{"DirectIO", Use::kMethod}},
        rce_after("DirectIO"), &DirectIORule},
-      {"reset", EncodableValue(), {}, ok, {{"DirectIO", Use::kMethod}}, rce_after("DirectIO"),
-       &DirectIORule},
-      {"errorRestore", EncodableValue(), {}, ok, {{"ClearInput", Use::kMethod}},
+      {catalogue::kReset, EncodableValue(), {}, ok, {{"DirectIO", Use::kMethod}},
+       rce_after("DirectIO"), &DirectIORule},
+      {catalogue::kErrorRestore, EncodableValue(), {}, ok, {{"ClearInput", Use::kMethod}},
        rce_after("ClearInput"), &ErrorRestoreRule},
-      {"beginDepositOutside", EncodableValue(), {}, ok, {{"DirectIO", Use::kMethod}},
+      {catalogue::kBeginDepositOutside, EncodableValue(), {}, ok, {{"DirectIO", Use::kMethod}},
        rce_after("DirectIO"), &DirectIORule},
-      {"dispenseChangeOutside", Args({{"count", EncodableValue(1500)}}), {}, ok,
+      {catalogue::kDispenseChangeOutside, Args({{"count", EncodableValue(1500)}}), {}, ok,
        {{"CurrentExit", Use::kPut}, {"DirectIO", Use::kMethod}}, rce_after("DirectIO"),
        &DirectIORule},
-      {"dispenseCashOutside", Args({{"cashInfo", EncodableValue("10:3;2000:1")}}), {}, ok,
+      {catalogue::kDispenseCashOutside, Args({{"cashInfo", EncodableValue("10:3;2000:1")}}), {}, ok,
        {{"CurrentExit", Use::kPut}, {"DirectIO", Use::kMethod}}, rce_after("DirectIO"),
        &DirectIORule},
-      {"beginCashReturn", EncodableValue(), {"beginDepositOutside"}, ok,
+      {catalogue::kBeginCashReturn, EncodableValue(), {catalogue::kBeginDepositOutside}, ok,
        {{"DirectIO", Use::kMethod}}, rce_after("DirectIO"), &DirectIORule},
-      {"setEventsListener", EncodableValue(), {}, MethodReply::Success(),
+      {catalogue::kSetEventsListener, EncodableValue(), {}, MethodReply::Success(),
        {{"DataEventEnabled", Use::kPut}}, {}, &NormalRule, "DataEventEnabled"},
   };
 }
@@ -400,8 +406,8 @@ class Sweep {
   // cause delivered. (closeCashChanger closes from any state; its reply is not the point here.)
   bool Prepare(const MethodRow& row, const std::string& name) {
     bool ok = figures_.Check(session_.Sim("reset")["status"] == 0, name + ": sim reset refused");
-    session_.Call("closeCashChanger");
-    const MethodReply open = session_.Call("openCashChanger");
+    session_.Call(catalogue::kCloseCashChanger);
+    const MethodReply open = session_.Call(catalogue::kOpenCashChanger);
     ok = figures_.Check(OpenedReply(open), name + ": the device could not be opened: " +
                                           engine_driver::Describe(open)) &&
          ok;

@@ -21,6 +21,7 @@
 #include "cash_changer_sim.h"
 #include "device_session.h"
 #include "figures.h"
+#include "method_catalogue.h"
 #include "random.h"
 #include "reply_checks.h"
 #include "run_options.h"
@@ -83,8 +84,8 @@ class Lifecycles {
     } else if (choice < 5) {
       Destroy(random_.Index(engines_.size()), when);
     } else if (choice < 6 && holder_ >= 0) {
-      const MethodReply reply = engines_[static_cast<size_t>(holder_)]->engine->Call(
-          "checkChangerStatus");
+      const MethodReply reply =
+          engines_[static_cast<size_t>(holder_)]->engine->Call(catalogue::kCheckChangerStatus);
       figures_.Check(reply == Integer(0), when + ": checkChangerStatus on the holder " +
                                               engine_driver::Describe(reply));
     } else {
@@ -119,7 +120,7 @@ class Lifecycles {
   // Opens the device on one engine and starts its burst.
   void Hold(size_t index, const std::string& when) {
     LiveEngine& live = *engines_[index];
-    const MethodReply open = live.engine->Call("openCashChanger");
+    const MethodReply open = live.engine->Call(catalogue::kOpenCashChanger);
     if (!figures_.Check(OpenedReply(open), when + ": engine " + std::to_string(live.id) +
                                                " could not open the device: " +
                                                engine_driver::Describe(open))) {

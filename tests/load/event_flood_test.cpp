@@ -16,6 +16,7 @@
 #include "cash_changer_sim.h"
 #include "device_session.h"
 #include "figures.h"
+#include "method_catalogue.h"
 #include "private_memory.h"
 #include "reply_checks.h"
 #include "run_options.h"
@@ -52,9 +53,9 @@ TEST(EventFlood, QueueBoundedDropTracedOnceDataEventRearmedAfterTheDrop) {
     TraceWatch watch(trace, figures);
     DeviceSession session(CASH_CHANGER_SIM_WORKER_EVENTS);
     figures.Check(session.ready(), "the simulator or the plugin did not start");
-    const MethodReply open = session.Call("openCashChanger");
+    const MethodReply open = session.Call(catalogue::kOpenCashChanger);
     figures.Check(OpenedReply(open), "openCashChanger " + engine_driver::Describe(open));
-    const MethodReply deposit = session.Call("startDeposit");
+    const MethodReply deposit = session.Call(catalogue::kStartDeposit);
     figures.Check(deposit.kind == MethodReply::Kind::kSuccess,
                   "startDeposit " + engine_driver::Describe(deposit));
     AppEngine::PumpMessages();

@@ -19,6 +19,7 @@
 #include "cash_changer_sim.h"
 #include "device_session.h"
 #include "figures.h"
+#include "method_catalogue.h"
 #include "private_memory.h"
 #include "random.h"
 #include "reply_checks.h"
@@ -65,10 +66,11 @@ struct StormCall {
 
 std::vector<StormCall> StormCalls() {
   return {
-      {"getCashBalance", EncodableValue(), StatusMap(0, EncodableValue(kFloatBalance), "success")},
-      {"checkChangerStatus", EncodableValue(), Integer(0)},
-      {"countClear", EncodableValue(), Integer(0)},
-      {"dispenseChange", Args({{"dispense", EncodableValue(0)}}),
+      {catalogue::kGetCashBalance, EncodableValue(),
+       StatusMap(0, EncodableValue(kFloatBalance), "success")},
+      {catalogue::kCheckChangerStatus, EncodableValue(), Integer(0)},
+      {catalogue::kCountClear, EncodableValue(), Integer(0)},
+      {catalogue::kDispenseChange, Args({{"dispense", EncodableValue(0)}}),
        StatusMap(106, EncodableValue(0), "failured")},
   };
 }
@@ -89,7 +91,7 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
     BurstEvents events(figures);
     DeviceSession session(path.sim_options);
     figures.Check(session.ready(), "the simulator or the plugin did not start");
-    const MethodReply open = session.Call("openCashChanger");
+    const MethodReply open = session.Call(catalogue::kOpenCashChanger);
     figures.Check(OpenedReply(open), "openCashChanger " + engine_driver::Describe(open));
     bool listening = true;
     uint64_t made = 0;
@@ -124,11 +126,11 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
           // is delivered at once, ahead of the wake-ups already queued, so that what was sent
           // before it is what the take saw.
           events.Check(session.TakeEvents(), true, "before removeEventsListener");
-          session.engine().CallNow("removeEventsListener");
+          session.engine().CallNow(catalogue::kRemoveEventsListener);
           listening = false;
           ++removals;
         } else if (step < 6 && !listening) {
-          session.Call("setEventsListener");
+          session.Call(catalogue::kSetEventsListener);
           listening = true;
         } else {
           PumpSome(1 + random.Below(64));
@@ -139,7 +141,7 @@ void RunStorm(const Path& path, const run_support::RunOptions& options) {
       fired += BurstFired(session.Sim("burst"));
       if (burst == 0) memory_early = torvane_test::CommittedPrivateBytes();
     }
-    if (!listening) session.Call("setEventsListener");
+    if (!listening) session.Call(catalogue::kSetEventsListener);
     engine_driver::AppEngine::PumpMessagesFor(200);
     engine_driver::AppEngine::PumpMessages();
     events.Check(session.TakeEvents(), true, "after the storm");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display_turn.h"
+#include "method_catalogue.h"
 #include "panel_ids.h"
 #include "panel_process.h"
 #include "screenshot.h"
@@ -75,7 +76,7 @@ long long ShownNumber(const std::wstring& text) {
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(till_.Call("openCashChanger"), StatusMap(0, EncodableValue(0), "success"));
+    ASSERT_EQ(till_.Call(catalogue::kOpenCashChanger), StatusMap(0, EncodableValue(0), "success"));
   }
 
   Pump pump() {
@@ -117,7 +118,7 @@ class PanelTest : public ::testing::Test {
 };
 
 TEST_F(PanelTest, ShowsEveryDenominationWithItsCountsAndTheStates) {
-  ASSERT_EQ(till_.Call("startDeposit"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till_.Call(catalogue::kStartDeposit), StatusMap(0, EncodableValue(0), "success"));
   ASSERT_EQ(till_.Sim("insert 1000:2,5:3")["status"], 0);
   ASSERT_EQ(till_.Sim("stock 10:7")["status"], 0);
   PanelProcess panel(OwnPipeArguments(), pump());
@@ -147,7 +148,7 @@ struct ButtonCase {
 
 std::string StatusText(TillSession& till) {
   engine_driver::MethodReply reply =
-      till.Call("changer_di_status", Args({{"pData", EncodableValue(0)}}));
+      till.Call(catalogue::kChangerDiStatus, Args({{"pData", EncodableValue(0)}}));
   const std::string* text = std::get_if<std::string>(&reply.value);
   return text == nullptr ? std::string() : *text;
 }
@@ -155,7 +156,7 @@ std::string StatusText(TillSession& till) {
 const ButtonCase kButtonCases[] = {
     {"insert during a deposit",
      [](TillSession& till) {
-       ASSERT_EQ(till.Call("startDeposit"), StatusMap(0, EncodableValue(0), "success"));
+       ASSERT_EQ(till.Call(catalogue::kStartDeposit), StatusMap(0, EncodableValue(0), "success"));
      },
      0,
      [](TillSession& till) {
@@ -169,23 +170,23 @@ const ButtonCase kButtonCases[] = {
     {"jam", [](TillSession&) {}, ids::kJamButton,
      [](TillSession& till) { EXPECT_EQ(till.Sim("state")["deviceStatus"], 31); }, L"jam \u2014 ok"},
     {"clear a jam", [](TillSession& till) { ASSERT_EQ(till.Sim("jam")["status"], 0); },
-     ids::kClearButton,
-     [](TillSession& till) { EXPECT_EQ(till.Sim("state")["deviceStatus"], 0); },
+     ids::kClearButton, [](TillSession& till) { EXPECT_EQ(till.Sim("state")["deviceStatus"], 0); },
      L"clear \u2014 ok"},
     {"take the change",
      [](TillSession& till) {
-       ASSERT_EQ(till.Call("dispenseChange", Args({{"dispense", EncodableValue(1266)}})),
+       ASSERT_EQ(till.Call(catalogue::kDispenseChange, Args({{"dispense", EncodableValue(1266)}})),
                  StatusMap(0, EncodableValue(1266), "success"));
      },
-     ids::kTakeButton,
-     [](TillSession& till) { EXPECT_EQ(ValueOf(till.Sim("state")["exit"]), 0); },
-     L"take \u2014 ok, took 1266: 1000\u00d71, 100\u00d72, 50\u00d71, 10\u00d71, 5\u00d71, 1\u00d71"},
+     ids::kTakeButton, [](TillSession& till) { EXPECT_EQ(ValueOf(till.Sim("state")["exit"]), 0); },
+     L"take \u2014 ok, took 1266: 1000\u00d71, 100\u00d72, 50\u00d71, 10\u00d71, 5\u00d71, "
+     L"1\u00d71"},
     {"cash box out", [](TillSession&) {}, ids::kCashBoxOpenButton,
      [](TillSession& till) {
        EXPECT_NE(StatusText(till).find("cashbox=out"), std::string::npos) << StatusText(till);
      },
      L"cashbox open \u2014 ok"},
-    {"cash box back in", [](TillSession& till) { ASSERT_EQ(till.Sim("cashbox open")["status"], 0); },
+    {"cash box back in",
+     [](TillSession& till) { ASSERT_EQ(till.Sim("cashbox open")["status"], 0); },
      ids::kCashBoxCloseButton,
      [](TillSession& till) {
        EXPECT_NE(StatusText(till).find("cashbox=in"), std::string::npos) << StatusText(till);
@@ -215,7 +216,7 @@ TEST_F(PanelTest, EachButtonDoesItsActionAndShowsTheAnswer) {
 
 TEST_F(PanelTest, ADepositClickedInReachesTheAppAndKeepsTheMoney) {
   const long long held = till_.MoneyHeld();
-  ASSERT_EQ(till_.Call("startDeposit"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till_.Call(catalogue::kStartDeposit), StatusMap(0, EncodableValue(0), "success"));
   PanelProcess panel(OwnPipeArguments(), pump());
   ASSERT_NE(panel.window(), nullptr) << panel.Output();
   ASSERT_TRUE(panel.Settle([&] { return InsertButton(panel, 1000) != 0; }));
@@ -227,8 +228,9 @@ TEST_F(PanelTest, ADepositClickedInReachesTheAppAndKeepsTheMoney) {
   // Counted one at a time: each DataEvent carries the amount deposited so far.
   EXPECT_TRUE(till_.PumpUntil([&] { return till_.Sent("DataEvent").size() >= 3; }));
   EXPECT_EQ(till_.Sent("DataEvent"), (std::vector<int32_t>{1000, 2000, 2500}));
-  EXPECT_EQ(till_.Call("depositAmount"), Integer(2500));
-  EXPECT_EQ(till_.Call("endDeposit", Args({{"end_deposit", EncodableValue(2)}})), Integer(0));
+  EXPECT_EQ(till_.Call(catalogue::kDepositAmount), Integer(2500));
+  EXPECT_EQ(till_.Call(catalogue::kEndDeposit, Args({{"end_deposit", EncodableValue(2)}})),
+            Integer(0));
   EXPECT_EQ(till_.MoneyHeld(), held + 2500);
   EXPECT_TRUE(panel.Settle([&] { return ShowsState(panel); }));
   ExpectShowsState(panel);
@@ -338,7 +340,7 @@ TEST_F(PanelTest, ScreenshotOfADepositInProgress) {
   // the display's top from before its window appears until after it is gone.
   const DisplayTurn turn;
   ASSERT_TRUE(turn.held()) << turn.problem();
-  ASSERT_EQ(till_.Call("startDeposit"), StatusMap(0, EncodableValue(0), "success"));
+  ASSERT_EQ(till_.Call(catalogue::kStartDeposit), StatusMap(0, EncodableValue(0), "success"));
   PanelProcess panel(OwnPipeArguments(), pump());
   ASSERT_NE(panel.window(), nullptr) << panel.Output();
   ASSERT_TRUE(panel.Settle([&] { return InsertButton(panel, 1000) != 0; }));

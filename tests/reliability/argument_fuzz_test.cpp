@@ -1,9 +1,10 @@
 // The seeded fuzzer of call arguments: random calls through the binary channel into the plugin DLL
-// in our engine, against the scriptable fake control. Each call is one of the plugin's 26 methods
-// (or a near miss, or junk) with arguments of every codec kind, nested, long, not UTF-8; now and
-// then the fake answers with other OPOS results, fails at the COM level, or fires an event. Every
-// call must get exactly one well-formed reply of a form its method gives, and afterwards the
-// plugin must still answer and give back every reference it took on the control.
+// in our engine, against the scriptable fake control. Each call is one of the 26 methods the
+// fuzzers call (plugin_methods.h), or a near miss, or junk, with arguments of every codec kind,
+// nested, long, not UTF-8; now and then the fake answers with other OPOS results, fails at the COM
+// level, or fires an event. Every call must get exactly one well-formed reply of a form its method
+// gives, and afterwards the plugin must still answer and give back every reference it took on the
+// control.
 //
 //   argument_fuzz_test [--count N] [--seed S]     (N calls; default 20000; S replays a run)
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 // The growth from the one floor to the other must stay within 1 MiB: with the CI's 200,000 calls
 // that is about 6.5 bytes for each of the ~160,000 calls between the two tenths, less than the
 // smallest heap block, so a leak on every call is always caught, as is one of ~200 bytes on the
-// calls of any one of the 26 methods.
+// calls of any one of the 26 methods the fuzzers call.
 //
 // The check is shown to catch a leak: the same run beside a plugin that leaks 100 bytes on each of
 // its calls (leaky_plugin.dll, called once per step) must be reported as over the bound, by at

@@ -4,19 +4,12 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <iostream>
 #include <stdexcept>
 
 namespace run_support {
 namespace {
 
-void FlushAll() {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
-}
+using devkit_support::FlushStandardStreams;
 
 // `path` with this process's id before its extension: the same program run twice at once (in two
 // code pages, say) writes two files.
@@ -29,39 +22,33 @@ std::wstring OwnPath(const std::wstring& path) {
 }  // namespace
 
 TraceFile::TraceFile(const std::wstring& path) : path_(OwnPath(path)) {
-  FlushAll();
+  FlushStandardStreams();
   // Appending: the two descriptors share the file without writing over each other.
   const int file = _wopen(path_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_APPEND | _O_BINARY,
                           _S_IREAD | _S_IWRITE);
   if (file < 0) throw std::runtime_error("cannot make the trace file");
-  saved_out_ = _dup(1);
-  saved_err_ = _dup(2);
-  _dup2(file, 1);
-  _dup2(file, 2);
+  out_.Keep();
+  err_.Keep();
+  out_.PointAt(file, {});
+  err_.PointAt(file, {});
   _close(file);
-  console_ = saved_out_ >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(saved_out_))
-                             : INVALID_HANDLE_VALUE;
+  console_ = out_.original() >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(out_.original()))
+                                  : INVALID_HANDLE_VALUE;
   reader_ = ::CreateFileW(path_.c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 TraceFile::~TraceFile() {
-  FlushAll();
+  FlushStandardStreams();
   if (reader_ != INVALID_HANDLE_VALUE) ::CloseHandle(reader_);
-  if (saved_out_ >= 0) {
-    _dup2(saved_out_, 1);
-    _close(saved_out_);
-  }
-  if (saved_err_ >= 0) {
-    _dup2(saved_err_, 2);
-    _close(saved_err_);
-  }
+  out_.Restore();
+  err_.Restore();
   ::DeleteFileW(path_.c_str());
 }
 
 std::string TraceFile::TakeNew() {
-  FlushAll();
+  FlushStandardStreams();
   std::string text;
   if (reader_ == INVALID_HANDLE_VALUE) return text;
   char buffer[16384];
@@ -73,7 +60,7 @@ std::string TraceFile::TakeNew() {
 }
 
 void TraceFile::Empty() {
-  FlushAll();
+  FlushStandardStreams();
   const int file = _wopen(path_.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
   if (file >= 0) _close(file);
   if (reader_ != INVALID_HANDLE_VALUE) ::SetFilePointer(reader_, 0, nullptr, FILE_BEGIN);

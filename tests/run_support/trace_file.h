@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "devkit_support/stream_redirect.h"
+
 namespace run_support {
 
 class TraceFile {
@@ -38,8 +40,8 @@ class TraceFile {
 
  private:
   std::wstring path_;
-  int saved_out_ = -1;
-  int saved_err_ = -1;
+  devkit_support::StreamRedirect out_{devkit_support::StandardStream::kOutput};
+  devkit_support::StreamRedirect err_{devkit_support::StandardStream::kError};
   HANDLE console_ = INVALID_HANDLE_VALUE;
   HANDLE reader_ = INVALID_HANDLE_VALUE;
 };

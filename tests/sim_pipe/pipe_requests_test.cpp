@@ -47,6 +47,20 @@ json PipeRequest(const std::string& line) {
   return parsed;
 }
 
+// One request over the pipe, on a client thread while this thread waits for it without pumping:
+// whether it was answered, with *answer or *error.
+bool RequestWithoutPumping(const std::string& line, std::string* answer, std::string* error) {
+  bool answered = false;
+  std::thread client_thread([&] {
+    sim_pipe::SimPipeClient client;
+    if (client.Connect(OwnPipeName(), 10000, error) == sim_pipe::SimPipeClient::Connected::kYes) {
+      answered = client.Request(line, 20000, answer, error);
+    }
+  });
+  client_thread.join();
+  return answered;
+}
+
 // The control surface's answer, without the status that the direct call adds.
 json DirectAnswer(const std::string& line) {
   json answer = Sim(line);
@@ -163,14 +177,7 @@ TEST(SimPipeRequests, AreRefusedWhileTheControlsThreadIsBusyAndNotCarriedOutLate
   // This thread does not pump while the client waits: the request is never taken.
   std::string answer;
   std::string error;
-  bool answered = false;
-  std::thread client_thread([&] {
-    sim_pipe::SimPipeClient client;
-    if (client.Connect(OwnPipeName(), 10000, &error) == sim_pipe::SimPipeClient::Connected::kYes) {
-      answered = client.Request("insert 1000:1", 20000, &answer, &error);
-    }
-  });
-  client_thread.join();
+  const bool answered = RequestWithoutPumping("insert 1000:1", &answer, &error);
   ASSERT_TRUE(answered) << error;
   const json refusal = json::parse(answer);
   EXPECT_FALSE(CarriedOut(refusal));
@@ -192,23 +199,14 @@ TEST(SimPipeRequests, GoToTheThreadOfTheControlHoldingTheClaim) {
   std::unique_ptr<Control> holder;
   auto* sink = new sim_test::RecordingSink();
   own.Run([&] {
-    IClassFactory* factory = sim_test::SimClassFactory();
-    holder = std::make_unique<Control>(factory);
-    factory->Release();
+    holder = sim_test::ControlFromClassObject();
     holder->OpenAsThePluginDoes();
     ASSERT_NE(sim_test::Advise(holder->get(), sink), 0u);
     ASSERT_EQ(holder->Call(L"BeginDeposit"), 0);
   });
   std::string answer;
   std::string error;
-  bool answered = false;
-  std::thread client_thread([&] {
-    sim_pipe::SimPipeClient client;
-    if (client.Connect(OwnPipeName(), 10000, &error) == sim_pipe::SimPipeClient::Connected::kYes) {
-      answered = client.Request("insert 1000:1", 20000, &answer, &error);
-    }
-  });
-  client_thread.join();
+  const bool answered = RequestWithoutPumping("insert 1000:1", &answer, &error);
   ASSERT_TRUE(answered) << error;
   EXPECT_TRUE(CarriedOut(json::parse(answer))) << answer;
   ASSERT_TRUE(sink->WaitFor(1));

@@ -1,17 +1,14 @@
 // Converting to UTF-8, and asking the system for an error's words.
 #include "message_text.h"
 
+#include "devkit_support/utf8_text.h"
+
 namespace sim_pipe {
 
 std::string Utf8Text(const std::wstring& text) {
   if (text.empty()) return std::string();
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return "?";
-  std::string utf8(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], size,
-                        nullptr, nullptr);
-  return utf8;
+  const std::string utf8 = devkit_support::Utf8FromWide(text);
+  return utf8.empty() ? "?" : utf8;
 }
 
 std::string SystemErrorText(DWORD error) {

@@ -10,10 +10,10 @@
 #include "cash_changer_sim.h"
 #include "com/class_activation.h"
 #include "com/class_factory.h"
-#include "com/guids.h"
 #include "com/module.h"
 #include "com/request_carrier.h"
 #include "com/server_registration.h"
+#include "devkit_support/control_identities.h"
 #include "surface/control_surface.h"
 
 namespace {
@@ -39,7 +39,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if (!IsEqualCLSID(clsid, cash_changer_sim::kControlClsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  if (!IsEqualCLSID(clsid, devkit_support::kControlClsid)) return CLASS_E_CLASSNOTAVAILABLE;
   auto* factory = new (std::nothrow) ClassFactory();
   if (factory == nullptr) return E_OUTOFMEMORY;
   const HRESULT hr = factory->QueryInterface(iid, object);

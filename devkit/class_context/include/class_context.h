@@ -16,9 +16,6 @@
 
 namespace class_context {
 
-// The full path of the file of `module`; empty when it cannot be read.
-std::wstring ModuleFilePath(HMODULE module);
-
 // One activation context made from a DLL's class manifest and made active on one thread.
 class ActiveClassContext {
  public:

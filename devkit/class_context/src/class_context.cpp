@@ -3,8 +3,6 @@
 
 #include <objbase.h>
 
-#include <vector>
-
 namespace class_context {
 namespace {
 
@@ -23,18 +21,6 @@ bool IsCurrent(HANDLE context) {
 }
 
 }  // namespace
-
-std::wstring ModuleFilePath(HMODULE module) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::wstring();
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
-    if (buffer.size() >= 32768) return std::wstring();
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 ActiveClassContext::~ActiveClassContext() {
   if (Deactivate() || !active()) return;

@@ -7,11 +7,9 @@
 
 #include <atomic>
 
-namespace {
+#include "devkit_support/control_identities.h"
 
-// {CCB90032-B81E-11D2-AB74-0040054C3719}: the OPOS CashChanger control.
-const CLSID kCashChangerClsid = {
-    0xccb90032, 0xb81e, 0x11d2, {0xab, 0x74, 0x00, 0x40, 0x05, 0x4c, 0x37, 0x19}};
+namespace {
 
 // References to the class object and server locks, which DllCanUnloadNow answers from.
 std::atomic<long> g_uses{0};
@@ -51,7 +49,7 @@ RefusingFactory refusing_factory;
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if (!IsEqualCLSID(clsid, kCashChangerClsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  if (!IsEqualCLSID(clsid, devkit_support::kControlClsid)) return CLASS_E_CLASSNOTAVAILABLE;
   return refusing_factory.QueryInterface(iid, object);
 }
 

@@ -1,6 +1,7 @@
 // A C++ layer over the engine driver API for tests and tools: an engine owned by an object, method
-// calls sent and their replies decoded with the standard method codec, the plugin's outgoing
-// calls decoded, and readable text for values and replies in test failure messages.
+// calls sent and their replies decoded with the standard method codec (app_messages.h), the
+// plugin's outgoing calls decoded, and readable text for values and replies in test failure
+// messages.
 #ifndef DEVKIT_FLUTTER_DRIVER_APP_ENGINE_H_
 #define DEVKIT_FLUTTER_DRIVER_APP_ENGINE_H_
 
@@ -15,55 +16,9 @@
 #include <vector>
 
 #include "engine_driver.h"
+#include "app_messages.h"
 
 namespace engine_driver {
-
-// The reply to a method call, as the app's side sees it.
-struct MethodReply {
-  enum class Kind {
-    kNoReply,         // No reply (yet): the result is held, or was destroyed without an answer.
-    kNotImplemented,  // An empty reply.
-    kSuccess,         // A success envelope; `value` is its result (null for Success()).
-    kError,           // An error envelope.
-    kUndecodable,     // Bytes that are not a result envelope.
-  };
-
-  Kind kind = Kind::kNoReply;
-  flutter::EncodableValue value{};
-  std::string error_code;
-  std::string error_message;
-  flutter::EncodableValue error_details{};
-  // The reply exactly as received.
-  std::vector<uint8_t> bytes;
-
-  // Expected replies, for comparing with operator==.
-  static MethodReply NoReply();
-  static MethodReply NotImplemented();
-  static MethodReply Success(flutter::EncodableValue value = flutter::EncodableValue());
-  static MethodReply Error(std::string code,
-                           std::string message = "",
-                           flutter::EncodableValue details = flutter::EncodableValue());
-};
-
-// Compares the kind and what it carries (value; code, message and details; or the bytes of an
-// undecodable reply).
-bool operator==(const MethodReply& lhs, const MethodReply& rhs);
-bool operator!=(const MethodReply& lhs, const MethodReply& rhs);
-
-// A message a plugin sent to the app's side, decoded as a method call.
-struct SentMethodCall {
-  std::string channel;
-  std::string method;
-  // Null when the call had none, or could not be decoded.
-  flutter::EncodableValue arguments{};
-  // The thread that sent it.
-  DWORD thread_id = 0;
-  // Where it came among the replies and sent messages of its engine (EngineDriverReplySequence).
-  uint64_t sequence = 0;
-  // Whether the bytes were a method call.
-  bool decoded = false;
-  std::vector<uint8_t> bytes;
-};
 
 // An engine with its registrar, made on the calling thread (its platform thread, where every
 // member but SentCalls is to be called) and destroyed with the object.
@@ -164,9 +119,6 @@ class AppEngine {
   EngineDriverRef engine_;
   bool keeps_replies_ = true;
 };
-
-// Decodes reply bytes: empty is not implemented, otherwise a result envelope.
-MethodReply DecodeReply(const uint8_t* bytes, size_t size);
 
 // Readable text for a value, e.g. {"code": 0, "message": "success", "value": 1500}. An int64
 // carries an L suffix (1500L); typed lists are shown as int32[1, 2] and the like.

@@ -59,7 +59,7 @@ EngineDriverEngine::~EngineDriverEngine() {
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     ::DestroyWindow(window_);
   }
-  FlutterDesktopMessengerRelease(messenger_);
+  ReleaseMessengerReference(messenger_);
 }
 
 void EngineDriverEngine::RecordSent(const char* channel,

@@ -12,7 +12,6 @@
 #include <flutter_windows.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -22,19 +21,12 @@
 #include <vector>
 
 #include "engine_driver.h"
+#include "messenger.h"
 
 // Messages that plugins sent, in this process, to a messenger whose registrar had been destroyed
 // (dropped, as the engine drops them). Any thread.
 void RecordSendAfterShutdown();
 size_t SendsAfterShutdown();
-
-// The messenger of an engine. Reference counted: it may outlive its engine, and is unavailable
-// (engine == nullptr) from the moment the registrar is destroyed.
-struct FlutterDesktopMessenger {
-  std::atomic<long> references{1};
-  std::recursive_mutex mutex;
-  EngineDriverEngine* engine = nullptr;
-};
 
 // The registrar of an engine; it lives as long as the engine.
 struct FlutterDesktopPluginRegistrar {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine.h"
+#include "messenger.h"
 
 // ---------------------------------------------------------------------------------------------
 // Messenger.
@@ -69,16 +70,12 @@ void FlutterDesktopMessengerSetCallback(FlutterDesktopMessengerRef messenger,
 }
 
 FlutterDesktopMessengerRef FlutterDesktopMessengerAddRef(FlutterDesktopMessengerRef messenger) {
-  if (messenger) {
-    ++messenger->references;
-  }
+  AddMessengerReference(messenger);
   return messenger;
 }
 
 void FlutterDesktopMessengerRelease(FlutterDesktopMessengerRef messenger) {
-  if (messenger && --messenger->references == 0) {
-    delete messenger;
-  }
+  ReleaseMessengerReference(messenger);
 }
 
 bool FlutterDesktopMessengerIsAvailable(FlutterDesktopMessengerRef messenger) {

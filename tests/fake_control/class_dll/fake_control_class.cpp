@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-#include "control_identities.h"
+#include "devkit_support/control_identities.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ extern "C" FAKE_CONTROL_CLASS_EXPORT void WINAPI FakeControlClassServe(IClassFac
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if (!IsEqualCLSID(clsid, torvane_test::kControlClsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  if (!IsEqualCLSID(clsid, devkit_support::kControlClsid)) return CLASS_E_CLASSNOTAVAILABLE;
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_factory == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
   return g_factory->QueryInterface(iid, object);

@@ -17,6 +17,7 @@
 #include "event_test_support.h"
 #include "fake_cash_changer.h"
 #include "hresult_text.h"
+#include "method_catalogue.h"
 #include "one_reply.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
@@ -92,7 +93,7 @@ TEST(DeviceThread, CreatesConnectsAndCallsTheControlOnItsOwnThread) {
   fake::FakeCashChanger& moved = session.latest_control();
   EXPECT_EQ(moved.AdvisedSinkCount(), 1u);
 
-  const CallOutcome open = session.Call("openCashChanger");
+  const CallOutcome open = session.Call(catalogue::kOpenCashChanger);
   EXPECT_EQ(open.reply, StatusMapReply(0, Int(0), "success"));
   const std::vector<DWORD> threads = moved.CallThreads();
   ASSERT_FALSE(threads.empty());
@@ -128,7 +129,8 @@ TEST(DeviceThread, ThePlatformThreadsLoopRunsDuringALongCall) {
   });
 
   AppEngine& engine = session.engine();
-  const int64_t dispense = engine.PostCall("dispenseChange", Args({{"dispense", Int(100)}}));
+  const int64_t dispense =
+      engine.PostCall(catalogue::kDispenseChange, Args({{"dispense", Int(100)}}));
   // The call is handed over while the platform thread pumps; then it waits here, pumping.
   ASSERT_TRUE(PumpUntil([&] { return entered.Wait(0); }));
   EXPECT_FALSE(engine.HasReply(dispense));
@@ -157,10 +159,10 @@ TEST(DeviceThread, AnswersCallsInFlightInTheirOrder) {
   AppEngine& engine = session.engine();
 
   const int64_t ids[] = {
-      engine.PostCall("dispenseChange", Args({{"dispense", Int(100)}})),
-      engine.PostCall("getCashBalance"),
+      engine.PostCall(catalogue::kDispenseChange, Args({{"dispense", Int(100)}})),
+      engine.PostCall(catalogue::kGetCashBalance),
       engine.PostCall("noSuchMethod"),
-      engine.PostCall("checkChangerStatus"),
+      engine.PostCall(catalogue::kCheckChangerStatus),
   };
   for (int64_t id : ids) engine.WaitForReply(id);
 
@@ -188,8 +190,8 @@ TEST(DeviceThread, SendsEventsAndRepliesInTheOrderTheyHappened) {
   });
   AppEngine& engine = session.engine();
 
-  const int64_t fix = engine.PostCall("fixDeposit");
-  const int64_t health = engine.PostCall("checkChangerStatus");
+  const int64_t fix = engine.PostCall(catalogue::kFixDeposit);
+  const int64_t health = engine.PostCall(catalogue::kCheckChangerStatus);
   engine.WaitForReply(fix);
   engine.WaitForReply(health);
   ASSERT_TRUE(PumpUntil([&] { return SentCount(engine) >= 2; }));
@@ -216,8 +218,8 @@ TEST(DeviceThread, DropsTheEventsWaitingWhenTheListenerIsRemoved) {
     fake.FireStatusUpdateEvent(12);
   });
   AppEngine& engine = session.engine();
-  const int64_t health = engine.PostCall("checkChangerStatus");
-  const int64_t removal = engine.PostCall("removeEventsListener");
+  const int64_t health = engine.PostCall(catalogue::kCheckChangerStatus);
+  const int64_t removal = engine.PostCall(catalogue::kRemoveEventsListener);
   // Both are handed over; the platform thread then stays away while the device thread runs them,
   // so that the event still waits in the mailbox when the removal runs.
   AppEngine::PumpMessages();
@@ -237,7 +239,7 @@ TEST(DeviceThread, DropsTheEventsWaitingWhenTheListenerIsRemoved) {
 }
 
 // The listener's state moves with the control, both ways: connected stays connected; detached by
-// "removeEventsListener" stays detached, and a later "setEventsListener" only advises again.
+// removeEventsListener stays detached, and a later setEventsListener only advises again.
 TEST(DeviceThread, KeepsTheListenersStateAcrossEachSwitch) {
   struct Case {
     const char* name;
@@ -249,7 +251,7 @@ TEST(DeviceThread, KeepsTheListenersStateAcrossEachSwitch) {
     SCOPED_TRACE(c.name);
     Watchdog watchdog(std::string("the listener across switches: ") + c.name, 60);
     PluginSession session;
-    if (c.remove_first) session.Call("removeEventsListener");
+    if (c.remove_first) session.Call(catalogue::kRemoveEventsListener);
     for (bool enabled : {true, false}) {
       SCOPED_TRACE(enabled ? "on" : "off");
       const size_t before = session.created_controls();
@@ -266,7 +268,7 @@ TEST(DeviceThread, KeepsTheListenersStateAcrossEachSwitch) {
     if (!c.remove_first) continue;
     // Back on the device thread, detached: the next setEventsListener advises, and nothing else.
     session.Call("useDeviceThread", Enabled(true));
-    const CallOutcome set = session.Call("setEventsListener");
+    const CallOutcome set = session.Call(catalogue::kSetEventsListener);
     EXPECT_THAT(set.err_lines,
                 ElementsAre("TorvanePlugin::HandleMethodCall",
                             "method_call.method_name() = setEventsListener",
@@ -332,9 +334,9 @@ TEST(DeviceThread, ASwitchIsABarrierBetweenTheCallsBeforeAndAfterIt) {
     fake::FakeCashChanger& old_control = session.latest_control();
     old_control.ClearCalls();
     AppEngine& engine = session.engine();
-    const int64_t before = engine.PostCall("checkChangerStatus");
+    const int64_t before = engine.PostCall(catalogue::kCheckChangerStatus);
     const int64_t turn = engine.PostCall("useDeviceThread", Enabled(enabled));
-    const int64_t after = engine.PostCall("checkChangerStatus");
+    const int64_t after = engine.PostCall(catalogue::kCheckChangerStatus);
     engine.WaitForReply(before);
     engine.WaitForReply(turn);
     engine.WaitForReply(after);
@@ -375,8 +377,9 @@ TEST(DeviceThread, ClosingTheWindowMidCallWaitsForTheCallAndSendsNothing) {
   const size_t sends_before = EngineDriverSendsAfterShutdown();
 
   StreamCapture capture;
-  const int64_t dispense = engine.PostCall("dispenseChange", Args({{"dispense", Int(100)}}));
-  const int64_t waiting = engine.PostCall("getCashBalance");
+  const int64_t dispense =
+      engine.PostCall(catalogue::kDispenseChange, Args({{"dispense", Int(100)}}));
+  const int64_t waiting = engine.PostCall(catalogue::kGetCashBalance);
   ASSERT_TRUE(PumpUntil([&] { return entered.Wait(0); }));
   ASSERT_TRUE(engine.PostClose());
   AppEngine::PumpMessages();
@@ -416,7 +419,7 @@ TEST(DeviceThread, ClosingWithAHungMemberReturnsAfterTheBoundAndTheThreadFinishe
   AppEngine& engine = session.engine();
 
   StreamCapture capture;
-  const int64_t claim = engine.PostCall("claimDevice");
+  const int64_t claim = engine.PostCall(catalogue::kClaimDevice);
   ASSERT_TRUE(PumpUntil([&] { return entered.Wait(0); }));
   ASSERT_TRUE(engine.PostClose());
   AppEngine::PumpMessages();
@@ -447,7 +450,8 @@ TEST(DeviceThread, EachEnginesPluginHasItsOwnThread) {
     for (auto& engine : engines) {
       ASSERT_EQ(engine->Call("useDeviceThread", Enabled(true)), EmptyReply());
     }
-    for (auto& engine : engines) ASSERT_EQ(engine->Call("checkChangerStatus"), IntegerReply(0));
+    for (auto& engine : engines)
+      ASSERT_EQ(engine->Call(catalogue::kCheckChangerStatus), IntegerReply(0));
   }
   ASSERT_EQ(registration.CreatedCount(), 4u);
   const DWORD first = registration.Created(2)->CallThreads().back();

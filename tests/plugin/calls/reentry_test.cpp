@@ -15,6 +15,7 @@
 #include "app_engine.h"
 #include "event_test_support.h"
 #include "fake_cash_changer.h"
+#include "method_catalogue.h"
 #include "modal_pump.h"
 #include "one_reply.h"
 #include "plugin_session.h"
@@ -68,8 +69,8 @@ TEST(PumpingControl, ACallPostedDuringADispenseRunsAfterIt) {
   });
 
   StreamCapture capture;
-  const int64_t first = engine.PostCall("dispenseChange", Dispense(1500));
-  second = engine.PostCall("getCashBalance");
+  const int64_t first = engine.PostCall(catalogue::kDispenseChange, Dispense(1500));
+  second = engine.PostCall(catalogue::kGetCashBalance);
   const MethodReply first_reply = engine.WaitForReply(first);
   const MethodReply second_reply = engine.WaitForReply(second);
   capture.Stop();
@@ -113,9 +114,9 @@ TEST(PumpingControl, ThreeCallsInFlightAreAnsweredInOrder) {
   });
 
   StreamCapture capture;
-  ids[0] = engine.PostCall("dispenseChange", Dispense(100));
-  ids[1] = engine.PostCall("getCashBalance");
-  ids[2] = engine.PostCall("checkChangerStatus");
+  ids[0] = engine.PostCall(catalogue::kDispenseChange, Dispense(100));
+  ids[1] = engine.PostCall(catalogue::kGetCashBalance);
+  ids[2] = engine.PostCall(catalogue::kCheckChangerStatus);
   for (int64_t id : ids) engine.WaitForReply(id);
   capture.Stop();
 
@@ -146,7 +147,7 @@ TEST(PumpingControl, WorkerEventsDuringAClaimAreDeliveredAfterItInOrder) {
     calls_inside = fake.Calls();
   });
 
-  const CallOutcome claim = session.Call("claimDevice");
+  const CallOutcome claim = session.Call(catalogue::kClaimDevice);
 
   EXPECT_EQ(claim.reply, IntegerReply(0));
   EXPECT_EQ(sent_inside, 0u);
@@ -188,7 +189,7 @@ TEST(PumpingControl, AnEventFiredInsideAMemberGoesAtOnceOrBehindThoseWaiting) {
       sent_inside = SentCount(engine);
     });
 
-    const CallOutcome dispense = session.Call("dispenseChange", Dispense(10));
+    const CallOutcome dispense = session.Call(catalogue::kDispenseChange, Dispense(10));
 
     EXPECT_EQ(dispense.reply, StatusMapReply(0, Int(10), "success"));
     EXPECT_EQ(sent_inside, c.sent_inside);
@@ -210,7 +211,7 @@ TEST(PumpingControl, ADataEventInsideAMemberReadsItsAmountAndRearmsThere) {
     calls_inside = fake.Calls();
   });
 
-  const CallOutcome fix = session.Call("fixDeposit");
+  const CallOutcome fix = session.Call(catalogue::kFixDeposit);
 
   EXPECT_THAT(calls_inside, ElementsAre("FixDeposit()", "DepositAmount", "DataEventEnabled=-1"));
   EXPECT_THAT(EventTexts(session.engine()), ElementsAre(Event("DataEvent", 1500)));
@@ -277,8 +278,8 @@ TEST(ClosingMidCall, DuringADispenseWithACallWaitingSendsNothing) {
   });
 
   StreamCapture capture;
-  const int64_t dispense = engine.PostCall("dispenseChange", Dispense(1500));
-  const int64_t waiting = engine.PostCall("getCashBalance");
+  const int64_t dispense = engine.PostCall(catalogue::kDispenseChange, Dispense(1500));
+  const int64_t waiting = engine.PostCall(catalogue::kGetCashBalance);
   engine.WaitForReply(dispense, 5000);
   AppEngine::PumpMessages();
   capture.Stop();
@@ -310,8 +311,8 @@ TEST(ClosingMidCall, DuringADispenseWithARemovalAndAnEventWaitingDeliversNothing
   });
 
   StreamCapture capture;
-  const int64_t dispense = engine.PostCall("dispenseChange", Dispense(200));
-  const int64_t removal = engine.PostCall("removeEventsListener");
+  const int64_t dispense = engine.PostCall(catalogue::kDispenseChange, Dispense(200));
+  const int64_t removal = engine.PostCall(catalogue::kRemoveEventsListener);
   engine.WaitForReply(dispense, 5000);
   AppEngine::PumpMessagesFor(50);
   capture.Stop();
@@ -362,13 +363,13 @@ TEST(PumpingControl, AnotherEnginesCallInTheLoopRunsAtOnce) {
   bool answered_inside = false;
   int64_t b_call = -1;
   engines.control(0).OnCall("DispenseChange", [&](fake::FakeCashChanger&) {
-    b_call = engines.engine(1).PostCall("checkChangerStatus");
+    b_call = engines.engine(1).PostCall(catalogue::kCheckChangerStatus);
     ModalPump(kPumpMs);
     answered_inside = engines.engine(1).HasReply(b_call);
   });
 
   StreamCapture capture;
-  const MethodReply a_reply = engines.engine(0).Call("dispenseChange", Dispense(30));
+  const MethodReply a_reply = engines.engine(0).Call(catalogue::kDispenseChange, Dispense(30));
   capture.Stop();
 
   EXPECT_EQ(a_reply, StatusMapReply(0, Int(30), "success"));

@@ -15,6 +15,7 @@
 #include "call_lines.h"
 #include "event_test_support.h"
 #include "hresult_text.h"
+#include "method_catalogue.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
 
@@ -36,7 +37,7 @@ class DepositSession {
   explicit DepositSession(HeldDelivery delivery)
       : session_(ControlSetup::kFake,
                  [delivery](FakeCashChanger& control) { control.UseInputModel(delivery); }) {
-    EXPECT_EQ(session_.Call("startDeposit").reply,
+    EXPECT_EQ(session_.Call(catalogue::kStartDeposit).reply,
               StatusMapReply(0, flutter::EncodableValue(0), "success"));
     control().ClearCalls();
   }
@@ -131,16 +132,16 @@ TEST(DataEvents, SetEventsListenerAfterARemovalLetsTheHeldDataEventThrough) {
     StreamCapture capture;
     EXPECT_EQ(control.FireDataEvent(0, 100), S_OK);
     capture.Stop();
-    deposit.session().Call("removeEventsListener");
+    deposit.session().Call(catalogue::kRemoveEventsListener);
     EXPECT_EQ(control.FireDataEvent(0, 300), S_FALSE);  // to no sink
     EXPECT_EQ(control.FireDataEvent(0, 450), S_OK);
     EXPECT_EQ(control.HeldDataEvents(), 1u);
 
-    const CallOutcome set = deposit.session().Call("setEventsListener");
+    const CallOutcome set = deposit.session().Call(catalogue::kSetEventsListener);
 
     EXPECT_EQ(set.reply, EmptyReply());
     std::vector<std::string> lines =
-        CallLines("setEventsListener", {"InitCashChangerEvents", "Advise success: 0"});
+        CallLines(catalogue::kSetEventsListener, {"InitCashChangerEvents", "Advise success: 0"});
     std::vector<std::string> calls = {"DataEventEnabled=-1"};
     if (inside) {
       const std::vector<std::string> delivered = DataEventLines(0);
@@ -187,10 +188,11 @@ TEST(DataEvents, AFailedRearmIsTracedAndChangesNothingElse) {
     const std::string failed_line = "DataEventEnabled re-arm failed: " + Hex(c.hr);
 
     if (c.in_set_events_listener) {
-      const CallOutcome set = session.Call("setEventsListener");
+      const CallOutcome set = session.Call(catalogue::kSetEventsListener);
       EXPECT_EQ(set.reply, EmptyReply());
-      EXPECT_THAT(set.err_lines, ElementsAreArray(CallLines(
-                                     "setEventsListener", {"InitCashChangerEvents", failed_line})));
+      EXPECT_THAT(set.err_lines,
+                  ElementsAreArray(CallLines(catalogue::kSetEventsListener,
+                                             {"InitCashChangerEvents", failed_line})));
       EXPECT_THAT(set.out_lines, IsEmpty());
       EXPECT_THAT(set.calls, ElementsAre("DataEventEnabled=-1"));
     } else {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "event_test_support.h"
+#include "method_catalogue.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
 
@@ -103,7 +104,7 @@ TEST(EventOrder, AnEventFiredInsideTheRearmOfAQueuedDataEventWaitsBehindTheRestO
     control.UseInputModel(FakeCashChanger::HeldDelivery::kInsidePut);
   });
   FakeCashChanger& control = session.control();
-  session.Call("startDeposit");
+  session.Call(catalogue::kStartDeposit);
   StreamCapture capture;
 
   // The DataEvents' sequence numbers travel as their deposit amounts.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "event_test_support.h"
+#include "method_catalogue.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
 #include "two_engines.h"
@@ -172,7 +173,7 @@ TEST(Forwarding, SendsNothingWhileTheListenerIsRemoved) {
     fake.FireStatusUpdateEvent(2);
     return hr;
   };
-  session.Call("removeEventsListener");
+  session.Call(catalogue::kRemoveEventsListener);
 
   Fired removed = FireOnPlatformThread(control, fire_each_kind);
   EXPECT_EQ(removed.hr, S_FALSE);  // no sink advised
@@ -181,7 +182,7 @@ TEST(Forwarding, SendsNothingWhileTheListenerIsRemoved) {
   EXPECT_THAT(EventTexts(session.engine()), IsEmpty());
 
   // Attached again: each event is sent once, through the one sink advised.
-  session.Call("setEventsListener");
+  session.Call(catalogue::kSetEventsListener);
   Fired attached = FireOnPlatformThread(control, fire_each_kind);
   EXPECT_EQ(attached.hr, S_OK);
   EXPECT_THAT(EventTexts(session.engine()),
@@ -288,8 +289,8 @@ TEST(CrossThreadForwarding, DropsQueuedEventsWhenTheListenerIsRemovedAndSetAgain
   fake::FakeCashChanger& control = session.control();
   // The removal and the new listener are on their way when the event is queued, and are
   // delivered before it.
-  const int64_t removal = session.engine().PostCall("removeEventsListener");
-  const int64_t setting = session.engine().PostCall("setEventsListener");
+  const int64_t removal = session.engine().PostCall(catalogue::kRemoveEventsListener);
+  const int64_t setting = session.engine().PostCall(catalogue::kSetEventsListener);
   std::thread([&control] { control.FireStatusUpdateEvent(1); }).join();
   AppEngine::PumpMessages();
   ASSERT_TRUE(session.engine().HasReply(removal));

@@ -17,6 +17,7 @@
 #include "direct_plugin.h"
 #include "event_test_support.h"
 #include "fake_cash_changer.h"
+#include "method_catalogue.h"
 #include "stream_capture.h"
 
 namespace torvane_test {
@@ -131,8 +132,8 @@ TEST_F(QueueBound, ABurstCutShortByRemovingTheListenerIsNotReported) {
   fake::FakeCashChanger* control = registration_.Created(0);
 
   FireFromWorker(control, 0, static_cast<int32_t>(kCapacity) + 5);
-  plugin.CallWithoutArguments("removeEventsListener");
-  plugin.CallWithoutArguments("setEventsListener");
+  plugin.CallWithoutArguments(catalogue::kRemoveEventsListener);
+  plugin.CallWithoutArguments(catalogue::kSetEventsListener);
   FireFromWorker(control, 500000, 3);
   ASSERT_TRUE(PumpUntil([&] { return StatusData(engine_).size() >= 3; }));
   AppEngine::PumpMessagesFor(100);

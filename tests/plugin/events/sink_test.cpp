@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "control_identities.h"
 #include "device/cash_changer_events.h"
 #include "device/variant_arguments.h"
+#include "devkit_support/control_identities.h"
 #include "event_test_support.h"
 #include "stream_capture.h"
 
@@ -142,7 +142,7 @@ TEST(SinkQueryInterface, RefusesOtherInterfacesAndClearsTheOutPointer) {
       {"IConnectionPoint", IID_IConnectionPoint},
       {"IClassFactory", IID_IClassFactory},
       {"IPersist", IID_IPersist},
-      {"the control's dual interface", kControlIid},
+      {"the control's dual interface", devkit_support::kControlIid},
       {"IID_NULL", IID_NULL},
   };
   for (const auto& c : cases) {

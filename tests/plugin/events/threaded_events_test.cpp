@@ -19,6 +19,7 @@
 #include "direct_plugin.h"
 #include "event_test_support.h"
 #include "fake_cash_changer.h"
+#include "method_catalogue.h"
 #include "stream_capture.h"
 
 namespace torvane_test {
@@ -116,7 +117,7 @@ TEST(ThreadedEvents, AWorkerFiresTenThousandEventsWhileThePlatformThreadTogglesT
     step += 200;
     permitted = step + kAhead;
     waits_ended = WaitFired(fired, step, true, pump);
-    plugin->CallWithoutArguments("removeEventsListener");
+    plugin->CallWithoutArguments(catalogue::kRemoveEventsListener);
     collect();
     epoch.store(epoch.load() + 1);
     step += kAhead;
@@ -124,7 +125,7 @@ TEST(ThreadedEvents, AWorkerFiresTenThousandEventsWhileThePlatformThreadTogglesT
     waits_ended = WaitFired(fired, step, toggles % 2 == 0, pump) && waits_ended;
     collect();
     epoch.store(epoch.load() + 1);
-    plugin->CallWithoutArguments("setEventsListener");
+    plugin->CallWithoutArguments(catalogue::kSetEventsListener);
     attached.store(epoch.load());
     ++toggles;
   }
@@ -267,7 +268,7 @@ TEST(ThreadedEvents, RemovingTheListenerAndDestroyingThePluginWhileAWorkerFires)
     round.waits_ended = PumpUntil([&] { return SentCount(engine) > round.sent_before; }) &&
                         WaitFired(fired, fired.load() + 30, true, pump);
     if (round.remove_first) {
-      plugin->CallWithoutArguments("removeEventsListener");
+      plugin->CallWithoutArguments(catalogue::kRemoveEventsListener);
       round.sent_at_removal = SentCount(engine);
       round.waits_ended = WaitFired(fired, fired.load() + 30, true, pump) && round.waits_ended;
       round.sent_after_removal = SentCount(engine);

@@ -1,9 +1,10 @@
-// A COM-level failure at each control call of every method that uses the control. Each method runs
-// once down its longest path (some also down another path that matters) to learn its calls; then,
-// for each of those calls in turn, a fresh call fails exactly there. The failed call gets one
-// reply, the COM error naming the member that failed, and makes no further control call; a
-// failure of a read made after the reply leaves the reply already sent. The next call of the same
-// method is answered as if nothing had happened.
+// A COM-level failure at each control call of every method that uses the control (each method of
+// the catalogue whose control failures reach its reply). Each method runs once down its longest
+// path (some also down another path that matters) to learn its calls; then, for each of those
+// calls in turn, a fresh call fails exactly there. The failed call gets one reply, the COM error
+// naming the member that failed, and makes no further control call; a failure of a read made after
+// the reply leaves the reply already sent. The next call of the same method is answered as if
+// nothing had happened.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "method_catalogue.h"
 #include "one_reply.h"
 #include "plugin_session.h"
 
@@ -62,7 +64,8 @@ std::vector<SweptPath> Paths() {
     };
   };
   return {
-      {"open, claim, enable, DirectIO 18 failing with 114", "openCashChanger", EncodableValue(),
+      {"open, claim, enable, DirectIO 18 failing with 114", catalogue::kOpenCashChanger,
+       EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("Open", 0);
          control.SetResult("Claimed", 0);
@@ -72,14 +75,14 @@ std::vector<SweptPath> Paths() {
        },
        {"Open(\"CashChanger\")", "Claimed", "ClaimDevice(6000)", "DeviceEnabled=-1",
         "DataEventEnabled=-1", "FreezeEvents=0", "DirectIO(18, 0, \"\")", "ResultCodeExtended"}},
-      {"already open and claimed", "openCashChanger", EncodableValue(),
+      {"already open and claimed", catalogue::kOpenCashChanger, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("Open", 106);
          control.SetResult("Claimed", -1);
        },
        {"Open(\"CashChanger\")", "Claimed", "DeviceEnabled=-1", "DataEventEnabled=-1",
         "FreezeEvents=0"}},
-      {"open fails: OpenResult is read again after the reply", "openCashChanger",
+      {"open fails: OpenResult is read again after the reply", catalogue::kOpenCashChanger,
        EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("Open", 104);
@@ -87,93 +90,98 @@ std::vector<SweptPath> Paths() {
        },
        {"Open(\"CashChanger\")", "OpenResult", "OpenResult"}, 2,
        "Open 失败, OpenResult read after the reply failed: "},
-      {"claim", "claimDevice", EncodableValue(), {}, {"ClaimDevice(10000)"}},
-      {"close fails", "closeCashChanger", EncodableValue(),
+      {"claim", catalogue::kClaimDevice, EncodableValue(), {}, {"ClaimDevice(10000)"}},
+      {"close fails", catalogue::kCloseCashChanger, EncodableValue(),
        [](FakeCashChanger& control) { control.SetResult("Close", 101); },
        {"DeviceEnabled=0", "ReleaseDevice()", "Close()"}},
-      {"counts read fails with 114", "getCashBalance", EncodableValue(),
+      {"counts read fails with 114", catalogue::kGetCashBalance, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("ReadCashCounts", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"ReadCashCounts(null, 0)", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"begin fails with 114", "startDeposit", EncodableValue(),
+      {"begin fails with 114", catalogue::kStartDeposit, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("BeginDeposit", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"DataEventEnabled=-1", "BeginDeposit()", "ResultCodeExtended"}},
-      {"fixed, amount read", "depositAmount", EncodableValue(),
+      {"fixed, amount read", catalogue::kDepositAmount, EncodableValue(),
        [](FakeCashChanger& control) { control.SetResult("DepositAmount", 1500); },
        {"FixDeposit()", "DepositAmount"}},
-      {"fix", "fixDeposit", EncodableValue(), {}, {"FixDeposit()"}},
-      {"end fails", "endDeposit", Args({{"end_deposit", Int(1)}}),
+      {"fix", catalogue::kFixDeposit, EncodableValue(), {}, {"FixDeposit()"}},
+      {"end fails", catalogue::kEndDeposit, Args({{"end_deposit", Int(1)}}),
        [](FakeCashChanger& control) {
          control.SetResult("EndDeposit", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"EndDeposit(1)", "ResultCodeExtended"}},
-      {"dispense fails with 114", "dispenseChange", Args({{"dispense", Int(1500)}}),
+      {"dispense fails with 114", catalogue::kDispenseChange, Args({{"dispense", Int(1500)}}),
        [](FakeCashChanger& control) {
          control.SetResult("DispenseChange", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"CurrentExit=1", "DispenseChange(1500)", "ResultCodeExtended"}},
-      {"repay fails", "depositRepay", EncodableValue(),
+      {"repay fails", catalogue::kDepositRepay, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("EndDeposit", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"EndDeposit(3)", "ResultCodeExtended"}},
-      {"clear fails, extended read twice", "errorRestore", EncodableValue(),
+      {"clear fails, extended read twice", catalogue::kErrorRestore, EncodableValue(),
        [](FakeCashChanger& control) {
          control.SetResult("ClearInput", 114);
          control.SetResults("ResultCodeExtended", {201, 207});
        },
        {"ClearInput()", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"collect fails with 114 and a set error", "collectAll",
+      {"collect fails with 114 and a set error", catalogue::kCollectAll,
        Args({{"Bill", Int(1)}, {"Coin", Int(0)}}),
        [](FakeCashChanger& control) {
          control.SetResult("ResultCode", 114);
          control.SetResult("ResultCodeExtended", 206);
        },
        {"DirectIO(9, 458755, \"\")", "ResultCode", "ResultCodeExtended", "ResultCode"}},
-      {"health check", "checkChangerStatus", EncodableValue(), {}, {"CheckHealth(1)"}},
-      {"status text", "changer_di_status", Args({{"pData", Int(0)}}),
+      {"health check", catalogue::kCheckChangerStatus, EncodableValue(), {}, {"CheckHealth(1)"}},
+      {"status text", catalogue::kChangerDiStatus, Args({{"pData", Int(0)}}),
        [](FakeCashChanger& control) {
          control.SetDirectIOOut(10, std::nullopt, std::wstring(L"READY"));
        },
        {"DirectIO(10, 0, \"\")"}},
-      {"supply start fails with a set error", "startSupply", EncodableValue(),
+      {"supply start fails with a set error", catalogue::kStartSupply, EncodableValue(),
        extended_twice(114, 206, 206), {"DirectIO(26, 0, \"\")", "ResultCodeExtended",
                                        "ResultCodeExtended"}},
-      {"supply counts text", "supplyCounts", Args({{"pData", Int(0)}}),
+      {"supply counts text", catalogue::kSupplyCounts, Args({{"pData", Int(0)}}),
        [](FakeCashChanger& control) {
          control.SetDirectIOOut(11, std::nullopt, std::wstring(L"1:10"));
        },
        {"DirectIO(11, 0, \"\")"}},
-      {"count clear fails", "countClear", EncodableValue(), extended_twice(114, 203, 203),
+      {"count clear fails", catalogue::kCountClear, EncodableValue(), extended_twice(114, 203, 203),
        {"DirectIO(19, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"reset fails", "reset", EncodableValue(), extended_twice(114, 215, 215),
+      {"reset fails", catalogue::kReset, EncodableValue(), extended_twice(114, 215, 215),
        {"DirectIO(1, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"outside deposit fails", "beginDepositOutside", EncodableValue(),
+      {"outside deposit fails", catalogue::kBeginDepositOutside, EncodableValue(),
        extended_twice(114, 203, 303),
        {"DirectIO(27, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"outside cash fails", "dispenseCashOutside", Args({{"cashInfo", Text("1000:1")}}),
+      {"outside cash fails", catalogue::kDispenseCashOutside, Args({{"cashInfo", Text("1000:1")}}),
        extended_twice(114, 207, 207),
        {"CurrentExit=1", "DirectIO(29, 0, \"1000:1\")", "ResultCodeExtended",
         "ResultCodeExtended"}},
-      {"outside change fails", "dispenseChangeOutside", Args({{"count", Int(3)}}),
+      {"outside change fails", catalogue::kDispenseChangeOutside, Args({{"count", Int(3)}}),
        extended_twice(114, 206, 206),
        {"CurrentExit=1", "DirectIO(28, 3, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"cash return fails", "beginCashReturn", EncodableValue(), extended_twice(114, 203, 203),
+      {"cash return fails", catalogue::kBeginCashReturn, EncodableValue(),
+       extended_twice(114, 203, 203),
        {"DirectIO(30, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
-      {"dispense cash fails with 114", "dispenseCash", Args({{"cashCounts", Text("1000:1")}}),
+      {"dispense cash fails with 114", catalogue::kDispenseCash,
+       Args({{"cashCounts", Text("1000:1")}}),
        [](FakeCashChanger& control) {
          control.SetResult("DispenseCash", 114);
          control.SetResult("ResultCodeExtended", 201);
        },
        {"DispenseCash(\"1000:1\")", "ResultCodeExtended"}},
+      {"closed, asking for the thread it is on", catalogue::kUseDeviceThread,
+       Args({{"enabled", EncodableValue(false)}}),
+       [](FakeCashChanger& control) { control.SetResult("State", 1); }, {"State"}},
   };
 }
 
@@ -184,7 +192,15 @@ CallOutcome RunPath(PluginSession& session, const SweptPath& path, size_t fail_a
 }
 
 TEST(ComFailureSweep, EveryControlCallOfEveryMethod) {
-  for (const SweptPath& path : Paths()) {
+  const std::vector<SweptPath> paths = Paths();
+  // A path for every method of the catalogue whose control failures reach its reply.
+  for (const catalogue::Method& method : catalogue::Methods()) {
+    if (!method.com_errors) continue;
+    bool swept = false;
+    for (const SweptPath& path : paths) swept = swept || method.name == std::string(path.method);
+    EXPECT_TRUE(swept) << "no path here for " << method.name;
+  }
+  for (const SweptPath& path : paths) {
     SCOPED_TRACE(std::string(path.method) + ": " + path.name);
     PluginSession session;
     const CallOutcome normal = RunPath(session, path, kNone);
@@ -229,10 +245,10 @@ TEST(ComFailureSweep, DeferredAndUndescribedFailures) {
     const char* member;
   };
   const std::vector<Case> cases = {
-      {"reset", EncodableValue(), 0, "DirectIO"},
-      {"dispenseChangeOutside", Args({{"count", Int(3)}}), 0, "CurrentExit"},
-      {"changer_di_status", Args({{"pData", Int(0)}}), 0, "DirectIO"},
-      {"errorRestore", EncodableValue(), 0, "ClearInput"},
+      {catalogue::kReset, EncodableValue(), 0, "DirectIO"},
+      {catalogue::kDispenseChangeOutside, Args({{"count", Int(3)}}), 0, "CurrentExit"},
+      {catalogue::kChangerDiStatus, Args({{"pData", Int(0)}}), 0, "DirectIO"},
+      {catalogue::kErrorRestore, EncodableValue(), 0, "ClearInput"},
   };
   for (const Case& c : cases) {
     for (const bool deferred : {false, true}) {

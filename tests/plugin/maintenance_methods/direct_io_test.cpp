@@ -16,6 +16,7 @@
 #include "call_case.h"
 #include "call_lines.h"
 #include "line_matchers.h"
+#include "method_catalogue.h"
 #include "plugin_session.h"
 #include "without_control_case.h"
 
@@ -41,9 +42,10 @@ struct Caller {
 
 std::vector<Caller> Callers() {
   return {
-      {"startSupply", EncodableValue(), 26, 0, "", {}, {"DirectIO CHAN_DI_SUPPLY start 。。 "}},
-      {"countClear", EncodableValue(), 19, 0, "", {}, {}},
-      {"reset", EncodableValue(), 1, 0, "", {}, {}},
+      {catalogue::kStartSupply, EncodableValue(), 26, 0, "", {},
+       {"DirectIO CHAN_DI_SUPPLY start 。。 "}},
+      {catalogue::kCountClear, EncodableValue(), 19, 0, "", {}, {}},
+      {catalogue::kReset, EncodableValue(), 1, 0, "", {}, {}},
       {"beginDepositOutside", EncodableValue(), 27, 0, "", {}, {}},
       {"beginCashReturn", EncodableValue(), 30, 0, "", {}, {}},
       {"dispenseChangeOutside", Args({{"count", Int(3)}}), 28, 3, "", {"CurrentExit=1"},
@@ -182,7 +184,7 @@ std::wstring Decode(UINT code_page, const std::string& bytes) {
   return wide;
 }
 
-// "dispenseCashOutside" hands its text to the control read as UTF-8, as "dispenseCash" does, up to
+// "dispenseCashOutside" hands its text to the control read as UTF-8, as dispenseCash does, up to
 // an embedded NUL; the DirectIO line "pString: " prints that text in UTF-8. The texts beyond ASCII
 // would read otherwise in the ANSI code page.
 TEST(DispenseCashOutside, SendsTheCashTextInUtf8AsDispenseCashDoes) {
@@ -217,7 +219,8 @@ TEST(DispenseCashOutside, SendsTheCashTextInUtf8AsDispenseCashDoes) {
     EXPECT_EQ(session.control().ReceivedStrings("DirectIO"), std::vector<std::wstring>{utf8});
     EXPECT_EQ(outside.out_lines, DirectIOLines(29, 0, text.bytes.c_str()));
 
-    const CallOutcome cash = session.Call("dispenseCash", Args({{"cashCounts", Text(text.bytes)}}));
+    const CallOutcome cash =
+        session.Call(catalogue::kDispenseCash, Args({{"cashCounts", Text(text.bytes)}}));
     EXPECT_EQ(cash.reply, StatusMapReply(0, Text(text.bytes), "Success"));
     EXPECT_EQ(session.control().ReceivedStrings("DispenseCash"), std::vector<std::wstring>{utf8});
   }

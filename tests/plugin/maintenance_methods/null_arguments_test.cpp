@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "direct_plugin.h"
 #include "fake_cash_changer.h"
 #include "line_matchers.h"
+#include "method_catalogue.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
 #include "plugin/torvane_plugin.h"
@@ -81,37 +83,48 @@ class CapturedPlugin {
 };
 
 TEST(NullArguments, EachMethodThatReadsArgumentsAnswersItsOwnWay) {
-  struct Case {
-    const char* method;
-    const char* called_line;
-    std::vector<std::string> lines;
+  struct Answer {
+    std::vector<std::string> lines;  // after the "called" line
     MethodReply reply;
   };
   const MethodReply param_map = StatusMapReply(-1, Int(0), "param error");
-  const std::vector<Case> cases = {
-      {"endDeposit", "endDeposit called 。。", {"endDeposit param error 。。1"}, IntegerReply(-1)},
-      {"dispenseChange", "dispenseChange called 。。", {"dispenseChange param error 。。1"},
-       param_map},
-      {"dispenseCash", "dispenseCash called 。。", {"dispenseCash param error 。。1"}, param_map},
-      {"collectAll", "collectAll called 。。", {"endDeposit param error 。。1"}, IntegerReply(-1)},
-      {"changer_di_status", "changer_di_status called 。。",
-       {"changer_di_status param error 。。1"}, ErrorReply("param error")},
-      {"supplyCounts", "getSupplyCounts called 。。", {"getSupplyCounts param error 。。1"},
-       StatusMapReply(-1, Int(0), "getSupplyCounts param error 1")},
-      // The outside dispensing methods answer -1 without a line.
-      {"dispenseCashOutside", "dispenseCashOutside called 。。", {}, IntegerReply(-1)},
-      {"dispenseChangeOutside", "dispenseChangeOutside called 。。", {}, IntegerReply(-1)},
+  // For each method of the catalogue that reads arguments.
+  const std::map<std::string, Answer> answers = {
+      {catalogue::kEndDeposit, {{"endDeposit param error 。。1"}, IntegerReply(-1)}},
+      {catalogue::kDispenseChange, {{"dispenseChange param error 。。1"}, param_map}},
+      {catalogue::kDispenseCash, {{"dispenseCash param error 。。1"}, param_map}},
+      {catalogue::kCollectAll, {{"endDeposit param error 。。1"}, IntegerReply(-1)}},
+      {catalogue::kChangerDiStatus,
+       {{"changer_di_status param error 。。1"}, ErrorReply("param error")}},
+      {catalogue::kSupplyCounts,
+       {{"getSupplyCounts param error 。。1"},
+        StatusMapReply(-1, Int(0), "getSupplyCounts param error 1")}},
+      // The outside dispensing methods answer -1 without a line, and the choice of the device
+      // thread its param error.
+      {catalogue::kDispenseCashOutside, {{}, IntegerReply(-1)}},
+      {catalogue::kDispenseChangeOutside, {{}, IntegerReply(-1)}},
+      {catalogue::kUseDeviceThread, {{}, ErrorReply("param error")}},
   };
   CapturedPlugin direct;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.method);
-    const CallOutcome outcome = direct.CallWithoutArguments(c.method);
-    EXPECT_EQ(outcome.reply, c.reply);
+  size_t answered = 0;
+  for (const catalogue::Method& method : catalogue::Methods()) {
+    if (method.keys.empty()) continue;
+    SCOPED_TRACE(method.name);
+    const auto answer = answers.find(method.name);
+    if (answer == answers.end()) {
+      ADD_FAILURE() << "no answer given here for " << method.name << ", which reads arguments";
+      continue;
+    }
+    ++answered;
+    const CallOutcome outcome = direct.CallWithoutArguments(method.name);
+    EXPECT_EQ(outcome.reply, answer->second.reply);
     EXPECT_THAT(outcome.err_lines,
-                ElementsAreArray(LineMatchers(CallLines(c.method, {c.called_line}), c.lines)));
+                ElementsAreArray(LineMatchers(CallLines(method.name, {method.called_line}),
+                                              answer->second.lines)));
     EXPECT_THAT(outcome.calls, IsEmpty());
     EXPECT_THAT(outcome.out_lines, IsEmpty());
   }
+  EXPECT_EQ(answered, answers.size()) << "answers given for a method that reads no arguments";
 }
 
 TEST(NullArguments, MethodsThatTakeNoArgumentsRunAsUsual) {
@@ -120,13 +133,13 @@ TEST(NullArguments, MethodsThatTakeNoArgumentsRunAsUsual) {
     std::vector<std::string> calls;
   };
   const std::vector<Case> cases = {
-      {"checkChangerStatus", {"CheckHealth(1)"}},
-      {"errorRestore", {"ClearInput()"}},
-      {"startSupply", {"DirectIO(26, 0, \"\")"}},
-      {"countClear", {"DirectIO(19, 0, \"\")"}},
-      {"reset", {"DirectIO(1, 0, \"\")"}},
-      {"beginDepositOutside", {"DirectIO(27, 0, \"\")"}},
-      {"beginCashReturn", {"DirectIO(30, 0, \"\")"}},
+      {catalogue::kCheckChangerStatus, {"CheckHealth(1)"}},
+      {catalogue::kErrorRestore, {"ClearInput()"}},
+      {catalogue::kStartSupply, {"DirectIO(26, 0, \"\")"}},
+      {catalogue::kCountClear, {"DirectIO(19, 0, \"\")"}},
+      {catalogue::kReset, {"DirectIO(1, 0, \"\")"}},
+      {catalogue::kBeginDepositOutside, {"DirectIO(27, 0, \"\")"}},
+      {catalogue::kBeginCashReturn, {"DirectIO(30, 0, \"\")"}},
   };
   CapturedPlugin direct;
   for (const Case& c : cases) {

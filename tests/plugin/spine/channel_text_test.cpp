@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "method_catalogue.h"
 #include "one_reply.h"
 #include "plugin_session.h"
 
@@ -89,10 +90,10 @@ TEST(ChannelText, ReachesTheAppAndTheControlInUtf8ThroughEveryPath) {
       };
       // The inventory gains its "," where the counts have no ";".
       const Path paths[] = {
-          {"getCashBalance", flutter::EncodableValue(),
+          {catalogue::kGetCashBalance, flutter::EncodableValue(),
            StatusMapReply(0, Text(c.app_receives + ","), "success")},
-          {"changer_di_status", Args({{"pData", Int(0)}}), StringReply(c.app_receives)},
-          {"supplyCounts", Args({{"pData", Int(0)}}),
+          {catalogue::kChangerDiStatus, Args({{"pData", Int(0)}}), StringReply(c.app_receives)},
+          {catalogue::kSupplyCounts, Args({{"pData", Int(0)}}),
            StatusMapReply(0, Text(c.app_receives), "success")},
       };
       for (const Path& path : paths) {
@@ -104,10 +105,10 @@ TEST(ChannelText, ReachesTheAppAndTheControlInUtf8ThroughEveryPath) {
     }
 
     if (c.way != Way::kFromControlOnly) {
-      SCOPED_TRACE("dispenseCashOutside");
+      SCOPED_TRACE(catalogue::kDispenseCashOutside);
       control.ClearCalls();
       const CallOutcome outcome =
-          session.Call("dispenseCashOutside", Args({{"cashInfo", Text(c.app_text)}}));
+          session.Call(catalogue::kDispenseCashOutside, Args({{"cashInfo", Text(c.app_text)}}));
       ExpectOneReply(outcome);
       EXPECT_EQ(outcome.reply, IntegerReply(0));
       EXPECT_EQ(control.ReceivedStrings("DirectIO"),

@@ -1,20 +1,24 @@
-// The dispatcher through the real plugin DLL: exact name matching, the replies of every method
-// without a control, and exactly one reply to every call that fails at the COM level or gets an
-// argument of the wrong kind, after which the plugin goes on answering.
+// The dispatcher through the real plugin DLL: exact name matching, the replies of every method of
+// the method catalogue without a control, and exactly one reply to every call that fails at the
+// COM level or gets an argument of the wrong kind, after which the plugin goes on answering.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app_engine.h"
 #include "call_case.h"
 #include "call_lines.h"
 #include "fake_cash_changer.h"
+#include "method_catalogue.h"
 #include "one_reply.h"
 #include "plugin_session.h"
+#include "without_control_case.h"
 
 namespace torvane_test {
 namespace {
@@ -66,47 +70,45 @@ TEST(Dispatcher, WithoutAControlEveryMethodAnswersItsOwnReplyOnceAndCallsNothing
   MethodReply platform_version;
   {
     PluginSession with_control(ControlSetup::kFake);
-    platform_version = with_control.Call("getPlatformVersion").reply;
+    platform_version = with_control.Call(catalogue::kGetPlatformVersion).reply;
   }
   ASSERT_EQ(platform_version.kind, MethodReply::Kind::kSuccess);
 
-  const MethodReply not_initialized_integer = IntegerReply(-1);
+  // The methods that need no control, with what each answers here and writes after the entry
+  // lines; every other method answers as the catalogue says.
+  struct Runs {
+    MethodReply reply;
+    std::vector<std::string> lines;
+  };
+  const std::map<std::string, Runs> runs = {
+      {catalogue::kSetEventsListener, {EmptyReply(), {"InitCashChangerEvents"}}},
+      {catalogue::kRemoveEventsListener, {EmptyReply(), {}}},
+      {catalogue::kGetPlatformVersion, {platform_version, {}}},
+      // Neither form of arguments below holds its "enabled".
+      {catalogue::kUseDeviceThread, {ErrorReply("param error"), {}}},
+  };
   struct Case {
     const char* method;
     MethodReply reply;
     std::vector<std::string> lines;  // after the two entry lines
   };
-  // In the order of the method table.
-  const Case cases[] = {
-      {"setEventsListener", EmptyReply(), {"InitCashChangerEvents"}},
-      {"removeEventsListener", EmptyReply(), {}},
-      {"openCashChanger", NotInitializedError(), {"openCashChange called 。。"}},
-      {"claimDevice", NotInitializedError(), {"claimDevice called 。。"}},
-      {"closeCashChanger", NotInitializedError(), {"closeCashChanger called 。。"}},
-      {"getCashBalance", NotInitializedStatusMap(), {"getCashBalance called 。。"}},
-      {"startDeposit", NotInitializedError(), {"startDeposit called 。。"}},
-      {"depositAmount", NotInitializedError(), {"DepositAmount called 。。"}},
-      {"fixDeposit", NotInitializedError(), {"fixDeposit called 。。"}},
-      {"endDeposit", NotInitializedError(), {"endDeposit called 。。"}},
-      {"dispenseChange", NotInitializedStatusMap(), {"dispenseChange called 。。"}},
-      {"depositRepay", NotInitializedError(), {"depositRepay called .."}},
-      {"errorRestore", NotInitializedError(), {"errorRestore called 。。"}},
-      {"collectAll", NotInitializedError(), {"collectAll called 。。"}},
-      {"checkChangerStatus", not_initialized_integer,
-       {"checkChangerStatus called 。。", "Cash Changer not initialized"}},
-      {"changer_di_status", NotInitializedError(), {"changer_di_status called 。。"}},
-      {"startSupply", NotInitializedError(), {"startSupply called 。。"}},
-      {"supplyCounts", NotInitializedError(), {"getSupplyCounts called 。。"}},
-      {"countClear", NotInitializedError(), {"countClear called 。。"}},
-      {"reset", NotInitializedError(), {"reset called 。。"}},
-      {"beginDepositOutside", NotInitializedError(), {"beginDepositOutside called 。。"}},
-      {"dispenseCashOutside", not_initialized_integer, {"dispenseCashOutside called 。。"}},
-      {"dispenseChangeOutside", not_initialized_integer, {"dispenseChangeOutside called 。。"}},
-      {"beginCashReturn", NotInitializedError(), {"beginCashReturn called 。。"}},
-      {"dispenseCash", NotInitializedStatusMap(), {"dispenseCash called 。。"}},
-      {"getPlatformVersion", platform_version, {}},
-  };
-  // With no arguments, and with every argument any method reads: the guard comes before either.
+  std::vector<Case> cases;
+  for (const catalogue::Method& method : catalogue::Methods()) {
+    if (method.without_control != catalogue::WithoutControl::kRuns) {
+      cases.push_back({method.name, NotInitializedReply(method), NotInitializedLines(method)});
+      continue;
+    }
+    const auto found = runs.find(method.name);
+    if (found == runs.end()) {
+      ADD_FAILURE() << "no reply given here for " << method.name << ", which needs no control";
+      continue;
+    }
+    std::vector<std::string> lines = found->second.lines;
+    if (method.called_line != nullptr) lines.insert(lines.begin(), method.called_line);
+    cases.push_back({method.name, found->second.reply, lines});
+  }
+  // With no arguments, and with every argument that a method needing the control reads: the guard
+  // comes before either.
   const EncodableValue argument_forms[] = {
       EncodableValue(),
       Args({{"dispense", Int(1500)},
@@ -118,6 +120,14 @@ TEST(Dispatcher, WithoutAControlEveryMethodAnswersItsOwnReplyOnceAndCallsNothing
             {"count", Int(2)},
             {"cashInfo", Text("10:1")}}),
   };
+  const auto* every_key = std::get_if<flutter::EncodableMap>(&argument_forms[1]);
+  ASSERT_NE(every_key, nullptr);
+  for (const catalogue::Method& method : catalogue::Methods()) {
+    if (method.without_control == catalogue::WithoutControl::kRuns) continue;
+    for (const catalogue::ArgumentKey& key : method.keys) {
+      EXPECT_EQ(every_key->count(Text(key.key)), 1u) << method.name << " reads " << key.key;
+    }
+  }
 
   PluginSession session(ControlSetup::kAbsent);
   for (const EncodableValue& arguments : argument_forms) {
@@ -136,11 +146,12 @@ TEST(Dispatcher, WithoutAControlEveryMethodAnswersItsOwnReplyOnceAndCallsNothing
 
 TEST(Dispatcher, OneCallWritesItsStandardOutputAndStandardErrorLinesInOrder) {
   PluginSession session(ControlSetup::kFake);
-  const CallOutcome outcome = session.Call("startSupply");
+  const CallOutcome outcome = session.Call(catalogue::kStartSupply);
   EXPECT_EQ(outcome.reply, IntegerReply(0));
   EXPECT_EQ(outcome.err_lines,
-            CallLines("startSupply", {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ",
-                                      "DirectIOMethod26start 。。", "DirectIOMethod26 end 。。 0"}));
+            CallLines(catalogue::kStartSupply,
+                      {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ",
+                       "DirectIOMethod26start 。。", "DirectIOMethod26 end 。。 0"}));
   EXPECT_EQ(outcome.out_lines, DirectIOLines(26, 0, ""));
   EXPECT_EQ(outcome.calls, std::vector<std::string>{"DirectIO(26, 0, \"\")"});
 }
@@ -171,10 +182,10 @@ void RunFailureCases(const std::vector<FailureCase>& cases) {
                           c.reply, c.calls, LineMatchers(CallLines(c.method), c.lines),
                           c.out_lines});
 
-    const CallOutcome next = session.Call("fixDeposit");
+    const CallOutcome next = session.Call(catalogue::kFixDeposit);
     ExpectOneReply(next);
     EXPECT_EQ(next.reply, IntegerReply(7));
-    EXPECT_EQ(next.err_lines, CallLines("fixDeposit", {"fixDeposit called 。。"}));
+    EXPECT_EQ(next.err_lines, CallLines(catalogue::kFixDeposit, {"fixDeposit called 。。"}));
     EXPECT_EQ(next.out_lines, std::vector<std::string>{"fixDeposit result: 7"});
     EXPECT_EQ(next.calls, std::vector<std::string>{"FixDeposit()"});
   }
@@ -184,7 +195,7 @@ TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
   using Fake = fake::FakeCashChanger;
   RunFailureCases({
       {"exception without description",
-       "claimDevice",
+       catalogue::kClaimDevice,
        EncodableValue(),
        [](Fake& fake) { fake.FailMember("ClaimDevice", kDeviceFault); },
        ComErrorReply("ClaimDevice", kDeviceFault),
@@ -192,7 +203,7 @@ TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
        {},
        {"ClaimDevice(10000)"}},
       {"exception with a description",
-       "getCashBalance",
+       catalogue::kGetCashBalance,
        EncodableValue(),
        [](Fake& fake) { fake.FailMember("ReadCashCounts", kOtherFault, L"hopper jammed"); },
        ComErrorReply("ReadCashCounts", kOtherFault, "hopper jammed"),
@@ -200,7 +211,7 @@ TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
        {},
        {"ReadCashCounts(null, 0)"}},
       {"exception filled in later, with a description in Japanese",
-       "closeCashChanger",
+       catalogue::kCloseCashChanger,
        EncodableValue(),
        [](Fake& fake) { fake.FailMember("ReleaseDevice", kDeviceFault, L"紙幣詰まり", true); },
        ComErrorReply("ReleaseDevice", kDeviceFault, "紙幣詰まり"),
@@ -208,7 +219,7 @@ TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
        {},
        {"DeviceEnabled=0", "ReleaseDevice()"}},
       {"exception filled in later, without a description",
-       "depositRepay",
+       catalogue::kDepositRepay,
        EncodableValue(),
        [](Fake& fake) { fake.FailMember("EndDeposit", kOtherFault, L"", true); },
        ComErrorReply("EndDeposit", kOtherFault),
@@ -216,7 +227,7 @@ TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
        {},
        {"EndDeposit(3)"}},
       {"a property put that fails",
-       "startDeposit",
+       catalogue::kStartDeposit,
        EncodableValue(),
        [](Fake& fake) { fake.FailMember("DataEventEnabled", E_ACCESSDENIED, L"not claimed"); },
        ComErrorReply("DataEventEnabled", E_ACCESSDENIED, "not claimed"),
@@ -224,7 +235,7 @@ TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
        {},
        {"DataEventEnabled=-1"}},
       {"a failure after 114, before the status map reply",
-       "dispenseChange",
+       catalogue::kDispenseChange,
        Args({{"dispense", Int(1500)}}),
        [](Fake& fake) {
          fake.SetResult("DispenseChange", 114);
@@ -235,7 +246,7 @@ TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
        {},
        {"CurrentExit=1", "DispenseChange(1500)", "ResultCodeExtended"}},
       {"unknown member name",
-       "claimDevice",
+       catalogue::kClaimDevice,
        EncodableValue(),
        [](Fake& fake) { fake.RefuseName("ClaimDevice"); },
        ComErrorReply("ClaimDevice", DISP_E_UNKNOWNNAME),
@@ -243,7 +254,7 @@ TEST(Dispatcher, AComFailureGetsOneComErrorReplyAndThePluginGoesOn) {
        {},
        {}},
       {"unknown member name of a later call",
-       "closeCashChanger",
+       catalogue::kCloseCashChanger,
        EncodableValue(),
        [](Fake& fake) { fake.RefuseName("Close"); },
        ComErrorReply("Close", DISP_E_UNKNOWNNAME),
@@ -257,7 +268,7 @@ TEST(Dispatcher, AFailureInsideARoutineThatTookTheResultOverStillGetsOneReply) {
   using Fake = fake::FakeCashChanger;
   RunFailureCases({
       {"DirectIO raises inside DirectIOMethod",
-       "dispenseChangeOutside",
+       catalogue::kDispenseChangeOutside,
        Args({{"count", Int(3)}}),
        [](Fake& fake) { fake.FailMember("DirectIO", kDeviceFault, L"no coins"); },
        ComErrorReply("DirectIO", kDeviceFault, "no coins"),
@@ -265,26 +276,28 @@ TEST(Dispatcher, AFailureInsideARoutineThatTookTheResultOverStillGetsOneReply) {
        DirectIOLines(28, 3, ""),
        {"CurrentExit=1", "DirectIO(28, 3, \"\")"}},
       {"the DirectIO name is unknown inside DirectIOMethod",
-       "startSupply",
+       catalogue::kStartSupply,
        EncodableValue(),
        [](Fake& fake) { fake.RefuseName("DirectIO"); },
        ComErrorReply("DirectIO", DISP_E_UNKNOWNNAME),
-       {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ", "DirectIOMethod26start 。。"},
+       {"startSupply called 。。", "DirectIO CHAN_DI_SUPPLY start 。。 ",
+        "DirectIOMethod26start 。。"},
        DirectIOLines(26, 0, ""),
        {}},
       {"ResultCodeExtended raises after DirectIO gave 114",
-       "beginCashReturn",
+       catalogue::kBeginCashReturn,
        EncodableValue(),
        [](Fake& fake) {
          fake.SetResult("DirectIO", 114);
          fake.FailMember("ResultCodeExtended", kOtherFault, L"offline");
        },
        ComErrorReply("ResultCodeExtended", kOtherFault, "offline"),
-       {"beginCashReturn called 。。", "DirectIOMethod30start 。。", "DirectIOMethod30 end 。。 114"},
+       {"beginCashReturn called 。。", "DirectIOMethod30start 。。",
+        "DirectIOMethod30 end 。。 114"},
        DirectIOLines(30, 0, ""),
        {"DirectIO(30, 0, \"\")", "ResultCodeExtended"}},
       {"the second ResultCodeExtended read raises",
-       "countClear",
+       catalogue::kCountClear,
        EncodableValue(),
        [](Fake& fake) {
          fake.SetResult("DirectIO", 114);
@@ -296,7 +309,7 @@ TEST(Dispatcher, AFailureInsideARoutineThatTookTheResultOverStillGetsOneReply) {
        DirectIOLines(19, 0, ""),
        {"DirectIO(19, 0, \"\")", "ResultCodeExtended", "ResultCodeExtended"}},
       {"the control read after a status map reply raises",
-       "openCashChanger",
+       catalogue::kOpenCashChanger,
        EncodableValue(),
        [](Fake& fake) {
          fake.SetResult("Open", 104);
@@ -318,7 +331,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
   const int64_t wide_1500 = (int64_t{1} << 32) + 1500;
   RunFailureCases({
       {"int64 for an int32 amount",
-       "dispenseChange",
+       catalogue::kDispenseChange,
        Args({{"dispense", Long(1500)}}),
        {},
        status_map_param_error,
@@ -326,7 +339,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"int64 beyond int32 for an amount",
-       "dispenseChange",
+       catalogue::kDispenseChange,
        Args({{"dispense", Long(wide_1500)}}),
        {},
        status_map_param_error,
@@ -334,7 +347,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"string for an amount",
-       "dispenseChange",
+       catalogue::kDispenseChange,
        Args({{"dispense", Text("1500")}}),
        {},
        status_map_param_error,
@@ -342,7 +355,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"int64 for the deposit end",
-       "endDeposit",
+       catalogue::kEndDeposit,
        Args({{"end_deposit", Long(1)}}),
        {},
        IntegerReply(-1),
@@ -350,7 +363,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"int32 for the cash counts text",
-       "dispenseCash",
+       catalogue::kDispenseCash,
        Args({{"cashCounts", Int(10)}}),
        {},
        status_map_param_error,
@@ -358,7 +371,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"string for the status read's data",
-       "changer_di_status",
+       catalogue::kChangerDiStatus,
        Args({{"pData", Text("0")}}),
        {},
        ErrorReply("param error"),
@@ -366,7 +379,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"int64 for the supply counts' data",
-       "supplyCounts",
+       catalogue::kSupplyCounts,
        Args({{"pData", Long(0)}}),
        {},
        StatusMapReply(-1, Int(0), "getSupplyCounts param error 3"),
@@ -374,7 +387,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"int64 for the bill switch",
-       "collectAll",
+       catalogue::kCollectAll,
        Args({{"Bill", Long(1)}, {"Coin", Int(0)}}),
        {},
        IntegerReply(-1),
@@ -382,7 +395,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"int64 for the outside count",
-       "dispenseChangeOutside",
+       catalogue::kDispenseChangeOutside,
        Args({{"count", Long(wide_1500)}}),
        {},
        IntegerReply(-1),
@@ -390,7 +403,7 @@ TEST(Dispatcher, AnArgumentOfTheWrongKindGetsTheMethodsParamErrorReply) {
        {},
        {}},
       {"int32 for the outside cash text",
-       "dispenseCashOutside",
+       catalogue::kDispenseCashOutside,
        Args({{"cashInfo", Int(1)}}),
        {},
        IntegerReply(-1),

@@ -13,6 +13,7 @@
 #include "call_lines.h"
 #include "construction_lines.h"
 #include "fake_cash_changer.h"
+#include "method_catalogue.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
 
@@ -46,11 +47,11 @@ TEST(Registration, OnceConstructsOnePluginThatAnswersFromItsControl) {
   EXPECT_EQ(session.registration_lines(), ConnectedConstructionLines());
   EXPECT_EQ(session.control().AdvisedSinkCount(), 1u);
 
-  const CallOutcome outcome = session.Call("claimDevice");
+  const CallOutcome outcome = session.Call(catalogue::kClaimDevice);
   EXPECT_EQ(outcome.reply, IntegerReply(23));
   EXPECT_EQ(outcome.calls, std::vector<std::string>{"ClaimDevice(10000)"});
-  EXPECT_EQ(outcome.err_lines,
-            CallLines("claimDevice", {"claimDevice called 。。", "ClaimDevice result 。。 23"}));
+  EXPECT_EQ(outcome.err_lines, CallLines(catalogue::kClaimDevice, {"claimDevice called 。。",
+                                                                   "ClaimDevice result 。。 23"}));
 }
 
 TEST(Registration, TwoEnginesEachCallReachesTheEnginesOwnPlugin) {
@@ -84,7 +85,7 @@ TEST(Registration, TwoEnginesEachCallReachesTheEnginesOwnPlugin) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE("call " + std::to_string(i));
-    const EngineCall outcome = CallOn(*c.engine, "claimDevice");
+    const EngineCall outcome = CallOn(*c.engine, catalogue::kClaimDevice);
     EXPECT_EQ(outcome.reply, IntegerReply(c.expected));
     EXPECT_EQ(c.reached->Calls(), std::vector<std::string>{"ClaimDevice(10000)"});
     EXPECT_THAT(c.untouched->Calls(), IsEmpty());
@@ -100,7 +101,7 @@ TEST(Registration, TwoEnginesEachCallReachesTheEnginesOwnPlugin) {
   }
   EXPECT_EQ(second_fake.AdvisedSinkCount(), 0u);
   EXPECT_EQ(first_fake.AdvisedSinkCount(), 1u);
-  const EngineCall after = CallOn(first, "claimDevice");
+  const EngineCall after = CallOn(first, catalogue::kClaimDevice);
   EXPECT_EQ(after.reply, IntegerReply(11));
   EXPECT_EQ(first_fake.Calls(), std::vector<std::string>{"ClaimDevice(10000)"});
   EXPECT_THAT(second_fake.Calls(), IsEmpty());
@@ -122,7 +123,7 @@ TEST(Registration, TwiceWithTheSameRegistrarTheNewerPluginAnswersAndBothGoWithTh
 
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE("call " + std::to_string(i));
-    const EngineCall outcome = CallOn(engine, "claimDevice");
+    const EngineCall outcome = CallOn(engine, catalogue::kClaimDevice);
     EXPECT_EQ(outcome.reply, IntegerReply(22));
     EXPECT_EQ(newer.Calls(), std::vector<std::string>{"ClaimDevice(10000)"});
     EXPECT_THAT(earlier.Calls(), IsEmpty());
@@ -145,10 +146,10 @@ TEST(Registration, TwiceWithTheSameRegistrarTheNewerPluginAnswersAndBothGoWithTh
   }
 }
 
-// The answer to "getPlatformVersion" of a plugin that has its control, to compare with.
+// The answer to getPlatformVersion of a plugin that has its control, to compare with.
 MethodReply PlatformVersionWithControl() {
   PluginSession session(ControlSetup::kFake);
-  return session.Call("getPlatformVersion").reply;
+  return session.Call(catalogue::kGetPlatformVersion).reply;
 }
 
 TEST(Registration, WithoutAControlThePluginIsRegisteredAndAnswersNotInitialized) {
@@ -181,13 +182,14 @@ TEST(Registration, WithoutAControlThePluginIsRegisteredAndAnswersNotInitialized)
     PluginSession session(c.setup, c.script);
     EXPECT_EQ(session.registration_lines(), ConstructionLinesWithoutControl(c.step, c.hr));
 
-    const CallOutcome version = session.Call("getPlatformVersion");
+    const CallOutcome version = session.Call(catalogue::kGetPlatformVersion);
     EXPECT_EQ(version.reply, platform_version);
-    EXPECT_EQ(version.err_lines, CallLines("getPlatformVersion"));
+    EXPECT_EQ(version.err_lines, CallLines(catalogue::kGetPlatformVersion));
 
-    const CallOutcome open = session.Call("openCashChanger");
+    const CallOutcome open = session.Call(catalogue::kOpenCashChanger);
     EXPECT_EQ(open.reply, NotInitializedError());
-    EXPECT_EQ(open.err_lines, CallLines("openCashChanger", {"openCashChange called 。。"}));
+    EXPECT_EQ(open.err_lines,
+              CallLines(catalogue::kOpenCashChanger, {"openCashChange called 。。"}));
     EXPECT_THAT(open.out_lines, IsEmpty());
     EXPECT_THAT(open.calls, IsEmpty());
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bstr_content.h"
+#include "method_catalogue.h"
 #include "one_reply.h"
 #include "plugin_session.h"
 #include "stream_capture.h"
@@ -246,7 +247,8 @@ TEST(DispenseCashText, TheControlGetsTheUtf8TextUpToItsFirstNul) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     PluginSession session(ControlSetup::kFake);
-    const CallOutcome outcome = session.Call("dispenseCash", Args({{"cashCounts", Text(c.counts)}}));
+    const CallOutcome outcome =
+        session.Call(catalogue::kDispenseCash, Args({{"cashCounts", Text(c.counts)}}));
     // The reply carries the text as the app sent it.
     EXPECT_EQ(outcome.reply, StatusMapReply(0, Text(c.counts), "Success"));
     EXPECT_EQ(session.control().ReceivedStrings("DispenseCash"),

@@ -1,5 +1,9 @@
 #include "call_lines.h"
 
+#include <gtest/gtest.h>
+
+#include "method_catalogue.h"
+
 namespace torvane_test {
 
 std::vector<std::string> CallLines(const std::string& method,
@@ -11,15 +15,19 @@ std::vector<std::string> CallLines(const std::string& method,
 }
 
 std::string CalledLine(const std::string& method) {
-  if (method == "openCashChanger") return "openCashChange called 。。";
-  if (method == "depositAmount") return "DepositAmount called 。。";
-  if (method == "depositRepay") return "depositRepay called ..";
-  if (method == "supplyCounts") return "getSupplyCounts called 。。";
-  return method + " called 。。";
+  const catalogue::Method* entry = catalogue::Find(method);
+  if (entry == nullptr) {
+    ADD_FAILURE() << "no method " << method << " in the catalogue";
+    return "";
+  }
+  return entry->called_line != nullptr ? entry->called_line : "";
 }
 
 std::vector<std::string> EntryLines(const std::string& method) {
-  return CallLines(method, {CalledLine(method)});
+  std::vector<std::string> lines = CallLines(method);
+  const std::string called = CalledLine(method);
+  if (!called.empty()) lines.push_back(called);
+  return lines;
 }
 
 }  // namespace torvane_test

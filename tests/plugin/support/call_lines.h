@@ -1,5 +1,5 @@
 // The lines every call of a method writes first on standard error: the dispatcher's two lines for
-// the method it was given, then the method's own "called" line.
+// the method it was given, then the method's own "called" line, as the method catalogue gives it.
 #ifndef TORVANE_TESTS_PLUGIN_SUPPORT_CALL_LINES_H_
 #define TORVANE_TESTS_PLUGIN_SUPPORT_CALL_LINES_H_
 
@@ -14,12 +14,12 @@ namespace torvane_test {
 std::vector<std::string> CallLines(const std::string& method,
                                    std::initializer_list<std::string> more = {});
 
-// The line each method of the table writes first, once the dispatcher has traced the call:
-// "<method> called 。。", but for the four methods whose line reads otherwise.
+// The line a method of the catalogue writes first, once the dispatcher has traced the call; empty
+// for a method that writes none (and a failure for a name the catalogue does not hold).
 std::string CalledLine(const std::string& method);
 
-// The lines that begin every call of a method of the table: the dispatcher's two, then its
-// "called" line.
+// The lines that begin every call of a method of the catalogue: the dispatcher's two, then its
+// "called" line when it writes one.
 std::vector<std::string> EntryLines(const std::string& method);
 
 }  // namespace torvane_test

@@ -1,20 +1,17 @@
-// HRESULTs as text, "0x" and eight hex digits, so that a test compares them as text and a failure
-// shows them in hex.
+// HRESULTs as text, "0x" and eight hex digits (devkit_support's), so that a test compares them as
+// text and a failure shows them in hex.
 #ifndef TORVANE_TESTS_PLUGIN_SUPPORT_HRESULT_TEXT_H_
 #define TORVANE_TESTS_PLUGIN_SUPPORT_HRESULT_TEXT_H_
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
+
+#include "devkit_support/hresult_text.h"
 
 namespace torvane_test {
 
-inline std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
-}
+inline std::string Hex(HRESULT hr) { return devkit_support::HresultText(hr); }
 
 }  // namespace torvane_test
 

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+#include "devkit_support/hresult_text.h"
 #include "stream_capture.h"
 
 namespace torvane_test {
@@ -127,9 +126,7 @@ MethodReply NotInitializedStatusMap() {
 }
 
 MethodReply ComErrorReply(const std::string& member, HRESULT hr, const std::string& description) {
-  char code[16];
-  std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(hr));
-  std::string message = member + " failed: " + code;
+  std::string message = member + " failed: " + devkit_support::HresultText(hr);
   if (!description.empty()) message += " " + description;
   return MethodReply::Error("com_error", message, EncodableValue(static_cast<int32_t>(hr)));
 }

@@ -6,9 +6,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <stdexcept>
 
 namespace torvane_test {
@@ -21,13 +18,6 @@ std::wstring TemporaryPath() {
     throw std::runtime_error("no temporary file for the stream capture");
   }
   return path;
-}
-
-void FlushAll() {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
 }
 
 std::string ReadAndDelete(const std::wstring& path) {
@@ -48,14 +38,12 @@ std::string ReadAndDelete(const std::wstring& path) {
 }  // namespace
 
 StreamCapture::StreamCapture() {
-  FlushAll();
-  for (int descriptor : {1, 2}) {
-    Redirect& redirect = descriptor == 1 ? out_redirect_ : err_redirect_;
-    redirect.path = TemporaryPath();
-    const int file = _wopen(redirect.path.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY, _S_IWRITE);
+  for (Redirect* redirect : {&out_redirect_, &err_redirect_}) {
+    redirect->path = TemporaryPath();
+    const int file = _wopen(redirect->path.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY, _S_IWRITE);
     if (file < 0) throw std::runtime_error("cannot open the stream capture file");
-    redirect.saved = _dup(descriptor);
-    _dup2(file, descriptor);
+    redirect->stream.Keep();
+    redirect->stream.PointAt(file, {});
     _close(file);
   }
 }
@@ -65,13 +53,11 @@ StreamCapture::~StreamCapture() { Stop(); }
 void StreamCapture::Stop() {
   if (stopped_) return;
   stopped_ = true;
-  FlushAll();
-  for (int descriptor : {1, 2}) {
-    Redirect& redirect = descriptor == 1 ? out_redirect_ : err_redirect_;
-    _dup2(redirect.saved, descriptor);
-    _close(redirect.saved);
-    (descriptor == 1 ? out_ : err_) = ReadAndDelete(redirect.path);
-  }
+  devkit_support::FlushStandardStreams();
+  out_redirect_.stream.Restore();
+  out_ = ReadAndDelete(out_redirect_.path);
+  err_redirect_.stream.Restore();
+  err_ = ReadAndDelete(err_redirect_.path);
 }
 
 std::vector<std::string> StreamCapture::OutLines() const { return SplitLines(out_); }

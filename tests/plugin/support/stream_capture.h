@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "devkit_support/stream_redirect.h"
+
 namespace torvane_test {
 
 class StreamCapture {
@@ -28,14 +30,16 @@ class StreamCapture {
   std::vector<std::string> ErrLines() const;
 
  private:
+  // One stream pointed at a temporary file.
   struct Redirect {
-    int saved = -1;
+    explicit Redirect(devkit_support::StandardStream which) : stream(which) {}
+    devkit_support::StreamRedirect stream;
     std::wstring path;
   };
 
   bool stopped_ = false;
-  Redirect out_redirect_;
-  Redirect err_redirect_;
+  Redirect out_redirect_{devkit_support::StandardStream::kOutput};
+  Redirect err_redirect_{devkit_support::StandardStream::kError};
   std::string out_;
   std::string err_;
 };

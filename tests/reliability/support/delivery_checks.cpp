@@ -1,4 +1,5 @@
 #include "delivery_checks.h"
+#include "method_catalogue.h"
 
 #include <cstdint>
 #include <variant>
@@ -6,6 +7,7 @@
 
 #include "bstr_content.h"
 #include "control_script.h"
+#include "devkit_support/utf8_text.h"
 #include "wire_walk.h"
 
 namespace reliability {
@@ -48,7 +50,7 @@ size_t CountLines(const std::string& trace, const std::string& line) {
 
 bool AllTextIsUtf8(const EncodableValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) {
-    return IsUtf8(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+    return devkit_support::IsUtf8(*text);
   }
   if (const auto* list = std::get_if<flutter::EncodableList>(&value)) {
     for (const EncodableValue& item : *list) {
@@ -109,11 +111,12 @@ std::string CheckStillAnswers(FuzzSession& session, size_t i) {
   // Whatever one-call failure is still waiting goes with two full openings (each makes more member
   // calls than any such failure waits for).
   for (int drain = 0; drain < 2; ++drain) {
-    session.Send(i, EncodeCall("openCashChanger", EncodableValue()));
+    session.Send(i, EncodeCall(catalogue::kOpenCashChanger, EncodableValue()));
   }
   session.Pump();
 
-  const Delivery version = session.Send(i, EncodeCall("getPlatformVersion", EncodableValue()));
+  const Delivery version =
+      session.Send(i, EncodeCall(catalogue::kGetPlatformVersion, EncodableValue()));
   const MethodReply version_reply = engine_driver::DecodeReply(version.reply.data(), version.reply.size());
   const auto* text = std::get_if<std::string>(&version_reply.value);
   if (!version.answered || version_reply.kind != MethodReply::Kind::kSuccess || text == nullptr ||
@@ -122,7 +125,7 @@ std::string CheckStillAnswers(FuzzSession& session, size_t i) {
   }
 
   const EncodableValue arguments(EncodableMap{{EncodableValue("dispense"), EncodableValue(1500)}});
-  const Delivery dispense = session.Send(i, EncodeCall("dispenseChange", arguments));
+  const Delivery dispense = session.Send(i, EncodeCall(catalogue::kDispenseChange, arguments));
   const MethodReply dispense_reply =
       engine_driver::DecodeReply(dispense.reply.data(), dispense.reply.size());
   const MethodReply expected = MethodReply::Success(EncodableValue(EncodableMap{

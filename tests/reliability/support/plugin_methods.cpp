@@ -1,3 +1,4 @@
+#include "method_catalogue.h"
 #include "plugin_methods.h"
 
 #include <cstdint>
@@ -11,9 +12,6 @@ using engine_driver::Describe;
 using engine_driver::MethodReply;
 using flutter::EncodableMap;
 using flutter::EncodableValue;
-
-constexpr ArgumentKind kInt = ArgumentKind::kInt32;
-constexpr ArgumentKind kText = ArgumentKind::kString;
 
 bool IsStatusMap(const EncodableValue& value) {
   const auto* map = std::get_if<EncodableMap>(&value);
@@ -57,7 +55,7 @@ bool HasForm(ReplyForm form, const EncodableValue& value) {
       return IsStatusMap(value);
     case ReplyForm::kString:
       return std::holds_alternative<std::string>(value);
-    case ReplyForm::kVersion: {
+    case ReplyForm::kPlatformVersion: {
       const auto* text = std::get_if<std::string>(&value);
       return text != nullptr && (*text == "Windows 10+" || *text == "Windows 8" ||
                                  *text == "Windows 7" || *text == "Windows ");
@@ -71,39 +69,13 @@ bool HasForm(ReplyForm form, const EncodableValue& value) {
 }  // namespace
 
 const std::vector<PluginMethod>& PluginMethods() {
-  using F = ReplyForm;
-  static const std::vector<PluginMethod> methods = {
-      {"openCashChanger", F::kStatusMap, {}, {}, true},
-      {"claimDevice", F::kInteger, {}, {}, true},
-      {"closeCashChanger", F::kInteger, {}, {}, true},
-      {"getPlatformVersion", F::kVersion, {}, {}, false},
-      {"startDeposit", F::kStatusMap, {}, {}, true},
-      {"depositAmount", F::kInteger, {}, {}, true},
-      {"fixDeposit", F::kInteger, {}, {}, true},
-      {"endDeposit", F::kInteger, {{"end_deposit", kInt}}, {}, true},
-      {"depositRepay", F::kInteger, {}, {}, true},
-      {"dispenseChange", F::kStatusMap, {{"dispense", kInt}}, {}, true},
-      {"dispenseCash", F::kStatusMap, {{"cashCounts", kText}}, {}, true},
-      {"getCashBalance", F::kStatusMap, {}, {}, true},
-      {"collectAll", F::kInteger, {{"Bill", kInt}, {"Coin", kInt}}, {}, true},
-      {"checkChangerStatus", F::kInteger, {}, {}, true},
-      {"changer_di_status",
-       F::kString,
-       {{"pData", kInt}},
-       {"Cash Changer Status no response", "param error", "Memory allocation failed"},
-       true},
-      {"supplyCounts", F::kStatusMap, {{"pData", kInt}}, {}, true},
-      {"startSupply", F::kInteger, {}, {}, true},
-      {"countClear", F::kInteger, {}, {"Memory allocation failed"}, true},
-      {"reset", F::kInteger, {}, {"Memory allocation failed"}, true},
-      {"errorRestore", F::kInteger, {}, {}, true},
-      {"beginDepositOutside", F::kInteger, {}, {}, true},
-      {"dispenseChangeOutside", F::kInteger, {{"count", kInt}}, {}, true},
-      {"dispenseCashOutside", F::kInteger, {{"cashInfo", kText}}, {}, true},
-      {"beginCashReturn", F::kInteger, {}, {}, true},
-      {"setEventsListener", F::kEmpty, {}, {}, false},
-      {"removeEventsListener", F::kEmpty, {}, {}, false},
-  };
+  static const std::vector<PluginMethod> methods = [] {
+    std::vector<PluginMethod> called;
+    for (const catalogue::Method& method : catalogue::Methods()) {
+      if (std::string(method.name) != catalogue::kUseDeviceThread) called.push_back(method);
+    }
+    return called;
+  }();
   return methods;
 }
 
@@ -120,7 +92,7 @@ std::string CheckReplyForm(const PluginMethod& method, const MethodReply& reply)
       if (HasForm(method.form, reply.value)) return "";
       break;
     case MethodReply::Kind::kError:
-      if (method.uses_control && reply.error_code == "com_error" && IsComError(reply)) return "";
+      if (method.com_errors && reply.error_code == "com_error" && IsComError(reply)) return "";
       for (const std::string& code : method.errors) {
         if (reply.error_code == code && reply.error_message.empty() &&
             reply.error_details.IsNull()) {

@@ -268,6 +268,7 @@ EncodableValue ValueGenerator::Key() {
 
 EncodableValue ValueGenerator::RightValue(ArgumentKind kind) {
   if (kind == ArgumentKind::kInt32) return EncodableValue(Int32());
+  if (kind == ArgumentKind::kBool) return EncodableValue(random_.OneIn(2));
   return EncodableValue(random_.Percent(40) ? CashCountsText() : Text());
 }
 

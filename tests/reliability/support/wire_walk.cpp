@@ -1,7 +1,10 @@
 #include "wire_walk.h"
 
 #include <cstring>
+#include <string_view>
 #include <variant>
+
+#include "devkit_support/utf8_text.h"
 
 namespace reliability {
 namespace {
@@ -34,7 +37,9 @@ class Walker {
         size_t length = 0;
         if (!Size(&length)) return false;
         if (length > size_ - offset_) return Fail("string longer than the bytes left");
-        if (require_utf8_ && !IsUtf8(bytes_ + offset_, length)) {
+        if (require_utf8_ &&
+            !devkit_support::IsUtf8(
+                std::string_view(reinterpret_cast<const char*>(bytes_ + offset_), length))) {
           return Fail("string that is not UTF-8");
         }
         offset_ += length;
@@ -172,43 +177,6 @@ WalkResult CheckReplyBytes(const uint8_t* bytes, size_t size, bool require_utf8)
     return NotOk(std::to_string(size - walker.offset()) + " bytes after the envelope");
   }
   return Ok();
-}
-
-bool IsUtf8(const uint8_t* bytes, size_t size) {
-  size_t i = 0;
-  while (i < size) {
-    const uint8_t lead = bytes[i];
-    size_t length = 0;
-    uint32_t minimum = 0;
-    uint32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      minimum = 0x80;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      minimum = 0x800;
-      code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      minimum = 0x10000;
-      code = lead & 0x07u;
-    } else {
-      return false;
-    }
-    if (length > size - i) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const uint8_t next = bytes[i + k];
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
 }
 
 std::optional<std::string> ReadMethodName(const uint8_t* bytes, size_t size) {

@@ -48,10 +48,6 @@ WalkResult WalkValue(const uint8_t* bytes, size_t size, size_t* offset, bool req
 // UTF-8 (the app's side rejects any other).
 WalkResult CheckReplyBytes(const uint8_t* bytes, size_t size, bool require_utf8);
 
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past
-// U+10FFFF, no sequence cut short.
-bool IsUtf8(const uint8_t* bytes, size_t size);
-
 // The method name that the wrapper's reader takes from a message, as our wrapper documents its
 // reader: the first value must be a string (tag 7, or the large-int tag 5, which reads as one);
 // a read past the end gives zeros (so a message cut inside the name's size prefix names the

@@ -1,5 +1,6 @@
 // The dispatcher: every method call on the channel "torvane" enters here, is traced, and goes to
 // the method of the same name in the method table, which answers it.
+#include <string>
 #include <utility>
 
 #include "methods/method_table.h"
@@ -10,14 +11,34 @@
 namespace torvane {
 namespace {
 
+// The not-initialized replies are the same for every call: their values are made once.
+const std::string& NotInitializedText() {
+  static const std::string text(kNotInitialized);
+  return text;
+}
+
+const flutter::EncodableValue& NotInitializedStatusMap() {
+  static const flutter::EncodableValue map(flutter::EncodableMap{
+      {flutter::EncodableValue("code"), flutter::EncodableValue(-1)},
+      {flutter::EncodableValue("value"), flutter::EncodableValue(0)},
+      {flutter::EncodableValue("message"), flutter::EncodableValue(NotInitializedText())},
+  });
+  return map;
+}
+
 // The reply of a method that needs the control, when the plugin holds none.
-void ReplyWithoutControl(PluginCore& plugin, WithoutControl without_control,
-                         MethodResultPtr& result) {
+void ReplyWithoutControl(WithoutControl without_control, MethodResultPtr& result) {
   switch (without_control) {
-    case WithoutControl::kStatusMap:
-      plugin.ReplyStatusMap(std::move(result), flutter::EncodableValue(-1),
-                            flutter::EncodableValue(0), flutter::EncodableValue(kNotInitialized));
+    case WithoutControl::kStatusMap: {
+      // As PluginCore::ReplyStatusMap answers: the result taken over, a failure answered.
+      MethodResultPtr answered = std::move(result);
+      try {
+        answered->Success(NotInitializedStatusMap());
+      } catch (...) {
+        ReplyCaughtFailure(answered, "ReplyStatusMap");
+      }
       return;
+    }
     case WithoutControl::kTracedInteger:
       Trace(kNotInitialized);
       ReplyInteger(result, -1);
@@ -26,7 +47,7 @@ void ReplyWithoutControl(PluginCore& plugin, WithoutControl without_control,
       ReplyInteger(result, -1);
       return;
     default:
-      ReplyError(result, kNotInitialized);
+      ReplyError(result, NotInitializedText());
       return;
   }
 }
@@ -46,9 +67,10 @@ void PluginCore::RunMethodCall(const MethodCall& method_call, MethodResultPtr re
   try {
     if (method->called_line != nullptr) Trace(method->called_line);
     if (method->without_control != WithoutControl::kRuns && !control) {
-      ReplyWithoutControl(*this, method->without_control, result);
+      ReplyWithoutControl(method->without_control, result);
       return;
     }
+    GateResult(result);
     method->handler(*this, method_call, result);
     // Every method answers; should one ever end without doing so, the app still gets a reply.
     if (result) ReplyInternalError(result, "no reply");

@@ -66,15 +66,22 @@ void PluginCore::SendEventsTo(flutter::BinaryMessenger* messenger) {
 }
 
 void PluginCore::Receive(const MethodCall& method_call, MethodResultPtr result) {
-  // After the plugin's destruction the call goes unanswered: its engine is gone.
+  // After the plugin's destruction the call goes unanswered: its engine is gone. A call that
+  // waits is dropped unanswered by the destruction (CallGate::Close); the dispatcher gates the
+  // result of one that runs a handler.
   if (closed()) return;
-  MethodResultPtr gated = std::make_unique<GatedResult>(std::move(result), closed_);
   if (gate_.busy()) {
-    gate_.DeferCall(method_call, std::move(gated));
+    gate_.DeferCall(method_call, std::move(result));
     return;
   }
   const Frame frame(*this, CallGate::Frame::kCall);
-  RunMethodCall(method_call, std::move(gated));
+  RunMethodCall(method_call, std::move(result));
+}
+
+void PluginCore::GateResult(MethodResultPtr& result) {
+  // Made before the result moves into it: when it cannot be made, the caller still holds the
+  // result to answer the failure with.
+  result = std::make_unique<GatedResult>(std::move(result), closed_);
 }
 
 PluginCore::Frame::Frame(PluginCore& core, CallGate::Frame kind)

@@ -107,7 +107,9 @@ class PluginCore : public ICashChangerEventsDelegate,
 
   // For the methods.
 
-  // The dispatcher: the call's trace lines, then the method of its name, which answers it.
+  // The dispatcher: the call's trace lines, then the method of its name, which answers it. Runs
+  // inside a frame, with the plugin not yet destroyed; `result` is the engine's (or the device
+  // thread's relay of it).
   void RunMethodCall(const MethodCall& method_call, MethodResultPtr result);
 
   // The control; empty when its creation failed.
@@ -155,6 +157,13 @@ class PluginCore : public ICashChangerEventsDelegate,
    private:
     std::shared_ptr<PluginCore> core_;
   };
+
+  // Puts `result` behind the result a method's handler answers through (calls/gated_result.h):
+  // a handler may run a message loop in which the plugin is destroyed, and its reply is then
+  // dropped. A reply given without a handler (a method not in the table, or one that needs the
+  // control when there is none) runs no loop, so the plugin cannot be destroyed before it, and
+  // goes out on the result itself.
+  void GateResult(MethodResultPtr& result);
 
   // The end of a frame: for the outermost, what waited, then the release if it is due.
   void LeaveFrame();

@@ -1,4 +1,5 @@
-// Text between the control's BSTRs and the device's UTF-8, and an owner for a BSTR.
+// Text between the control's BSTRs and the device's UTF-8 (converted by devkit_support), and an
+// owner for a BSTR.
 #ifndef DEVKIT_CASH_CHANGER_SIM_SRC_COM_BSTR_TEXT_H_
 #define DEVKIT_CASH_CHANGER_SIM_SRC_COM_BSTR_TEXT_H_
 
@@ -13,10 +14,6 @@ namespace cash_changer_sim {
 // Every character of `text` (SysStringLen of them, embedded NULs kept) in UTF-8; null is "".
 // Unpaired surrogates become U+FFFD.
 std::string Utf8FromBstr(BSTR text);
-// UTF-16 of UTF-8 text; invalid sequences become U+FFFD.
-std::wstring WideFromUtf8(std::string_view text);
-// UTF-8 of UTF-16 text.
-std::string Utf8FromWide(const wchar_t* text, size_t length);
 
 // One BSTR, freed with the owner unless released.
 class UniqueBstr {

@@ -10,6 +10,7 @@
 #include "cash_changer_sim.h"
 #include "class_context.h"
 #include "com/module.h"
+#include "devkit_support/module_path.h"
 
 namespace cash_changer_sim {
 namespace {
@@ -26,7 +27,7 @@ HRESULT ActivateClass(DWORD options) {
   if ((options & ~static_cast<DWORD>(CASH_CHANGER_SIM_WORKER_EVENTS)) != 0) return E_INVALIDARG;
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_context != nullptr) return CO_E_OBJISREG;
-  const std::wstring path = class_context::ModuleFilePath(ModuleInstance());
+  const std::wstring path = devkit_support::ModuleFilePath(ModuleInstance());
   if (path.empty()) return E_UNEXPECTED;
   auto* context = new (std::nothrow) class_context::ActiveClassContext();
   if (context == nullptr) return E_OUTOFMEMORY;

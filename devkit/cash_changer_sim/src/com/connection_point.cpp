@@ -4,9 +4,9 @@
 #include <new>
 #include <utility>
 
-#include "com/guids.h"
 #include "com/module.h"
 #include "com/one_interface.h"
+#include "devkit_support/control_identities.h"
 
 namespace cash_changer_sim {
 
@@ -24,7 +24,7 @@ ULONG ConnectionPoint::Release() { return container_->Release(); }
 
 HRESULT ConnectionPoint::GetConnectionInterface(IID* iid) {
   if (iid == nullptr) return E_POINTER;
-  *iid = kEventsIid;
+  *iid = devkit_support::kEventsIid;
   return S_OK;
 }
 

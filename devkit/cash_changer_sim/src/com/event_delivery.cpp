@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "com/message_window.h"
+#include "com/module.h"
 
 namespace cash_changer_sim {
 namespace {
@@ -48,6 +49,26 @@ std::shared_ptr<EventDelivery> EventDelivery::Start(Device& device,
 bool EventDelivery::MakeWindow() {
   // The window keeps the delivery alive until it is destroyed.
   return window_.Make(kWindowClass, shared_from_this());
+}
+
+void FireWakenEventsOfThisThread() {
+  // A burst fires for as long as it runs, in its delivery's own turns: never here.
+  if (TheDevice().Burst().running) return;
+  const DWORD here = ::GetCurrentThreadId();
+  // Bounded: a sink that keeps causing events cannot hold the thread here.
+  for (int round = 0; round < 64; ++round) {
+    bool dispatched = false;
+    for (HWND window = ::FindWindowExW(HWND_MESSAGE, nullptr, kWindowClass, nullptr);
+         window != nullptr; window = ::FindWindowExW(HWND_MESSAGE, window, kWindowClass, nullptr)) {
+      if (::GetWindowThreadProcessId(window, nullptr) != here) continue;
+      MSG message;
+      while (::PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
+        ::DispatchMessageW(&message);
+        dispatched = true;
+      }
+    }
+    if (!dispatched) return;
+  }
 }
 
 void EventDelivery::OnWindowWake() {

@@ -28,6 +28,14 @@
 
 namespace cash_changer_sim {
 
+// On the calling thread: fires now the events that the message-queue deliveries of this thread's
+// instances were woken for (their wake-ups dispatched here, in order), and those that these cause
+// in turn (a DataEvent that its sink lets the next one follow), until none is waiting. A request
+// carried out for another thread calls it before it answers, so that the events the request caused
+// have been fired once its answer is back, wherever the instance lives. Not while a burst runs: a
+// burst fires in its delivery's own turns, however long it goes on.
+void FireWakenEventsOfThisThread();
+
 class EventDelivery final : public EventWaker,
                             public MessageWindowOwner,
                             public std::enable_shared_from_this<EventDelivery> {

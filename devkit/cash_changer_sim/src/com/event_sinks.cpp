@@ -4,10 +4,15 @@
 #include <olectl.h>
 
 #include "com/bstr_text.h"
-#include "com/guids.h"
+#include "devkit_support/control_identities.h"
 
 namespace cash_changer_sim {
 namespace {
+
+using devkit_support::kDataEventId;
+using devkit_support::kDirectIOEventId;
+using devkit_support::kEventsIid;
+using devkit_support::kStatusUpdateEventId;
 
 void InvokeSink(IDispatch* sink, DISPID id, DISPPARAMS* params) {
   VARIANT result;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "com/event_delivery.h"
 #include "com/message_window.h"
 #include "com/module.h"
 #include "pipe/pipe_answers.h"
@@ -54,6 +55,8 @@ void RequestWindow::OnWindowWake() {
     PendingAnswer answer;
     try {
       SurfaceAnswer carried = HandleRequest(TheDevice(), request->line());
+      // The events it caused are fired before the answer goes back to the other thread.
+      FireWakenEventsOfThisThread();
       answer = PendingAnswer{carried.status, std::move(carried.json)};
     } catch (...) {
       answer = PendingAnswer{1, R"({"sim":"","ok":false,"error":"the simulator failed to answer"})"};

@@ -4,29 +4,23 @@
 #include <olectl.h>
 
 #include <string>
-#include <vector>
 
-#include "com/guids.h"
 #include "com/module.h"
+#include "devkit_support/control_identities.h"
+#include "devkit_support/module_path.h"
 
 namespace cash_changer_sim {
 namespace {
+
+using devkit_support::kControlClsidText;
+using devkit_support::kProgId;
+using devkit_support::kVersionIndependentProgId;
 
 constexpr wchar_t kDescription[] = L"OPOS CashChanger control (torvane simulator)";
 
 std::wstring ClassKey() { return std::wstring(L"CLSID\\") + kControlClsidText; }
 
-std::wstring ModulePath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  while (true) {
-    const DWORD length = ::GetModuleFileNameW(ModuleInstance(), buffer.data(),
-                                              static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::wstring();
-    if (length < buffer.size()) return std::wstring(buffer.data(), length);
-    if (buffer.size() >= 32768) return std::wstring();
-    buffer.resize(buffer.size() * 2);
-  }
-}
+std::wstring ModulePath() { return devkit_support::ModuleFilePath(ModuleInstance()); }
 
 std::wstring FileName(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");

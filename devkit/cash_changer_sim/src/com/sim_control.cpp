@@ -6,17 +6,27 @@
 #include <olectl.h>
 #include <oleauto.h>
 
-#include <cwchar>
 #include <new>
 #include <string>
 
 #include "com/bstr_text.h"
-#include "com/guids.h"
 #include "com/module.h"
 #include "com/pipe_service.h"
 #include "com/pumping_waiter.h"
+#include "devkit_support/control_identities.h"
+#include "devkit_support/utf8_text.h"
 
 namespace cash_changer_sim {
+namespace {
+
+using devkit_support::IsControlInterface;
+using devkit_support::kControl15Iid;
+using devkit_support::kEventsIid;
+
+// The source of the simulator's COM error reports.
+constexpr wchar_t kErrorSource[] = L"OPOS.CashChanger";
+
+}  // namespace
 
 HRESULT SimControl::Create(bool worker_events, REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
@@ -113,7 +123,7 @@ HRESULT SimControl::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
   if (count == 0) return E_INVALIDARG;
   const MemberInfo* member = nullptr;
   if (names[0] != nullptr) {
-    member = FindByName(Utf8FromWide(names[0], std::wcslen(names[0])));
+    member = FindByName(devkit_support::Utf8FromWide(names[0]));
   }
   ids[0] = member != nullptr ? member->dispid : DISPID_UNKNOWN;
   // No member has named parameters.
@@ -166,7 +176,7 @@ HRESULT SimControl::InvokeMember(DISPID id, REFIID iid, WORD flags, DISPPARAMS* 
 
 HRESULT SimControl::Fail(const MemberInfo& member, const Fault& fault, EXCEPINFO* exception) {
   const std::wstring description =
-      L"Simulated failure of " + WideFromUtf8(member.name);
+      L"Simulated failure of " + devkit_support::WideFromUtf8(member.name);
   if (fault.direct || exception == nullptr) {
     ICreateErrorInfo* create = nullptr;
     if (SUCCEEDED(::CreateErrorInfo(&create))) {

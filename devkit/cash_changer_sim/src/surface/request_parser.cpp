@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "devkit_support/utf8_text.h"
+
 namespace cash_changer_sim {
 namespace {
 
@@ -80,41 +82,6 @@ bool ParseHresult(std::string_view text, long* value) {
     return true;
   }
   return ParseLong(text, value);
-}
-
-bool ValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length = 0;
-    uint32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07u;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0u) != 0x80u) return false;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (overlong || surrogate || code > 0x10FFFF) return false;
-    i += length;
-  }
-  return true;
 }
 
 // The parser of one action's arguments: `words` are the words after the action, `rest` the text
@@ -350,7 +317,7 @@ const ActionEntry kActions[] = {
                   " bytes";
          return false;
        }
-       if (!ValidUtf8(rest)) {
+       if (!devkit_support::IsUtf8(rest)) {
          *error = "expected the status text in UTF-8";
          return false;
        }
