@@ -165,6 +165,7 @@ wine_start() {
     echo "$$ $(_wine_start_time $$)" >"$WINE_RUNS_DIR/run-$$"
   ) 9>"$WINE_RUNS_DIR/.lock"
   WINE_RUN_FILE="$WINE_RUNS_DIR/run-$$"
+  WINE_RUN_SHELL=$BASHPID
   DISPLAY=$(_wine_recorded_display)
   export DISPLAY
 }
@@ -188,9 +189,11 @@ _wine_stop_recorded() {
 _wine_stop_display() { _wine_stop_recorded "$WINE_RUNS_DIR/display"; }
 
 # Takes this run out of the register; the last run out ends the prefix's processes and the
-# server.
+# server. Only the shell that registered the run does: a fork of it that a signal ends before it
+# starts its program (a background command, just forked) runs the exit trap too.
 wine_stop() {
   [ -n "${WINE_RUN_FILE:-}" ] || return 0
+  [ "$BASHPID" = "$WINE_RUN_SHELL" ] || return 0
   (
     trap '' INT
     flock 9

@@ -14,6 +14,12 @@ clsid=$3
 export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=;mshtml="
+# Two test runs of one build tree at once take turns with the prefix, whose registry and server
+# are one run's at a time: the script runs again under a lock beside the prefix, which flock holds
+# (never a Wine process started here, which could outlive the test).
+if [ -z "${REGSVR32_TEST_TURN:-}" ]; then
+  exec env REGSVR32_TEST_TURN=1 flock -o "$prefix.lock" bash "$0" "$@"
+fi
 work="$prefix.run"
 mkdir -p "$prefix" "$work"
 log="$work/wine.log"

@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
 # Two runs of scripts/torvane at once share the build's Wine prefix and server: the one that ends
-# first stops neither the server nor the other's program, which works on to its end. The
-# register of runs is left without their entries (and without a stale entry of a run that died);
-# the server is still running exactly when some other run is still registered (scripts/test,
-# when it runs this test).
+# first stops neither the server nor the other's program, which works on to its end. The long run
+# reads its lines from a pipe that this test holds, so it is still there, waiting for its next
+# line, however long the short one takes; once the short run is over it gets its last lines, and
+# answers them. The register of runs is left without their entries (and without a stale entry of
+# a run that died); the server is still running exactly when some other run is still registered
+# (scripts/test, when it runs this test).
 # Usage: concurrent_runs.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 # shellcheck source=runs_support.sh
 source "$(dirname "$0")/runs_support.sh"
-trap 'rm -rf "$work"' EXIT
+long=
+cleanup() {
+  [ -n "$long" ] && kill "$long" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 check() { echo "{\"call\":\"checkChangerStatus\",\"args\":null,\"id\":$1,\"reply\":{\"success\":-1}}"; }
-printf 'checkChangerStatus\nwait 2500\ncheckChangerStatus\ncheckChangerStatus\n' >"$work/long.txt"
 printf 'checkChangerStatus\n' >"$work/short.txt"
 
-# A run that died without stopping: its entry must not count as a run still alive.
+# A run that died without stopping: its entry must not count as a run still alive. Its process id
+# is above the largest one Linux gives, and its own to this test (another run of the suite may run
+# this test at the same time in the same tree).
 runs="$build/wine-runs"
 mkdir -p "$runs"
-echo "999999999 1" >"$runs/run-999999999"
+dead=$((4194304 + $$))
+echo "$dead 1" >"$runs/run-$dead"
 
-"$root/scripts/torvane" --json --no-device "$work/long.txt" >"$work/long.out" 2>"$work/long.err" &
+mkfifo "$work/long.in"
+exec 6<>"$work/long.in"
+"$root/scripts/torvane" --json --no-device <"$work/long.in" >"$work/long.out" 2>"$work/long.err" 6>&- &
 long=$!
-# The long run is inside its wait once its first line is out.
+echo checkChangerStatus >&6
+# The long run waits for its next line once its first one is out.
 for _ in $(seq 1 600); do
   [ -s "$work/long.out" ] && break
   kill -0 "$long" 2>/dev/null || break
@@ -40,15 +52,19 @@ fi
 short_status=$?
 [ $short_status -eq 0 ] || fail "the short run exited with $short_status: $(tail -5 "$work/short.err")"
 [ "$(cat "$work/short.out")" = "$(check 1)" ] || fail "the short run wrote: $(cat "$work/short.out")"
-kill -0 "$long" 2>/dev/null || fail "the long run ended before the short one"
+kill -0 "$long" 2>/dev/null || fail "the long run ended with the short one: $(tail -5 "$work/long.err")"
 
+# Its last lines, after the short run's stop: the server still serves it.
+printf 'checkChangerStatus\ncheckChangerStatus\n' >&6
+exec 6>&-
 wait "$long"
 long_status=$?
+long=
 [ $long_status -eq 0 ] || fail "the long run exited with $long_status: $(tail -5 "$work/long.err")"
 expected=$(printf '%s\n%s\n%s' "$(check 1)" "$(check 2)" "$(check 3)")
 [ "$(cat "$work/long.out")" = "$expected" ] || fail "the long run wrote: $(cat "$work/long.out")"
 
-[ ! -e "$runs/run-999999999" ] || fail "the entry of a run that died was kept"
+[ ! -e "$runs/run-$dead" ] || fail "the entry of a run that died was kept"
 others=0
 for run in "$runs"/run-*; do
   [ -e "$run" ] || continue

@@ -13,7 +13,11 @@ source "$(dirname "$0")/runs_support.sh"
 # Each run in a process group of its own, as a terminal's foreground job is.
 set -m
 running=
+# A run signalled at once may be hit while it is still this shell's fork, before it runs the
+# script; that copy of the shell then runs this trap as it dies. Only the test's own shell cleans
+# up.
 cleanup() {
+  [ "$BASHPID" = "$$" ] || return 0
   [ -n "$running" ] && kill -KILL -- "-$running" 2>/dev/null
   rm -rf "$work"
 }
@@ -32,6 +36,9 @@ SCRIPT
 start() {
   local name=$1
   shift
+  # Made here: a run interrupted before its redirections leaves them empty, not missing.
+  : >"$work/$name.out"
+  : >"$work/$name.err"
   env --default-signal=INT "$root/scripts/torvane" "$@" >"$work/$name.out" 2>"$work/$name.err" &
   running=$!
 }
@@ -142,6 +149,8 @@ for delay in 0 0.2 0.5 0.8 1 1.2 1.5 2 3; do
 done
 
 # 7. The demo, interrupted as it starts: 130, and no line of its session.
+: >"$work/demo.out"
+: >"$work/demo.err"
 env --default-signal=INT "$root/scripts/demo" >"$work/demo.out" 2>"$work/demo.err" &
 running=$!
 kill -INT -- "-$running"

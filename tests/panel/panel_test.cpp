@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display_turn.h"
 #include "method_catalogue.h"
 #include "panel_ids.h"
 #include "panel_process.h"
@@ -334,6 +335,11 @@ TEST_F(PanelTest, AtItsSmallestAndAtALargeSizeEveryButtonIsWholeAndApart) {
 
 TEST_F(PanelTest, ScreenshotOfADepositInProgress) {
   if (!CanRunMachinePrograms()) GTEST_SKIP() << "screenshots are taken under Wine only";
+  // The test processes of every run in this checkout draw on one display, and the runs under each
+  // code page (of one run or of two at once) may take their pictures at the same time: each holds
+  // the display's top from before its window appears until after it is gone.
+  const DisplayTurn turn;
+  ASSERT_TRUE(turn.held()) << turn.problem();
   ASSERT_EQ(till_.Call(catalogue::kStartDeposit), StatusMap(0, EncodableValue(0), "success"));
   PanelProcess panel(OwnPipeArguments(), pump());
   ASSERT_NE(panel.window(), nullptr) << panel.Output();
@@ -342,18 +348,15 @@ TEST_F(PanelTest, ScreenshotOfADepositInProgress) {
   EXPECT_TRUE(panel.Settle([&] {
     return ShowsState(panel) && ValueOf(till_.Sim("state")["escrow"]) == 1600;
   }));
-  // The runs under each code page share one display and may take their pictures at once: each
-  // puts its window above all others, in a place of its own.
-  const bool japanese = ::GetACP() == 932;
-  ::SetWindowPos(panel.window(), HWND_TOPMOST, japanese ? 640 : 16, 16, 0, 0,
-                 SWP_NOSIZE | SWP_NOACTIVATE);
+  // Above all other windows, the panels of other tests among them.
+  ::SetWindowPos(panel.window(), HWND_TOPMOST, 16, 16, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(panel.Settle());
   ::RedrawWindow(panel.window(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   // build/panel.png (build/panel-932.png under code page 932), from build/bin: taken into a file
   // of this process's own and put in place whole, so that two test runs at once in one checkout
   // never read each other's half-written picture.
-  const std::wstring path = japanese ? L"..\\panel-932.png" : L"..\\panel.png";
+  const std::wstring path = ::GetACP() == 932 ? L"..\\panel-932.png" : L"..\\panel.png";
   const std::wstring own = path + L"." + std::to_wstring(::GetCurrentProcessId()) + L".png";
   std::string error;
   ASSERT_TRUE(SaveScreenshot(panel.window(), own, &error)) << error;
