@@ -14,6 +14,14 @@ namespace {
 // Its address names the DLL to GetModuleHandleExW.
 const char kModuleAnchor = 0;
 
+// Whether this process may serve the shared name: not when TORVANE_SIM_SHARED_PIPE is "off" (the
+// test runs' processes, so that a developer's own session beside them keeps the shared name).
+bool MayServeSharedName() {
+  wchar_t value[8] = {};
+  const DWORD length = ::GetEnvironmentVariableW(L"TORVANE_SIM_SHARED_PIPE", value, 8);
+  return !(length == 3 && ::CompareStringOrdinal(value, 3, L"off", 3, TRUE) == CSTR_EQUAL);
+}
+
 }  // namespace
 
 std::unique_ptr<PipeServer> PipeServer::Start(Carrier carrier) {
@@ -26,7 +34,7 @@ std::unique_ptr<PipeServer> PipeServer::Start(Carrier carrier) {
   if (first == nullptr || !first->Listen()) return nullptr;
   server->names_.push_back(own);
   server->instances_.push_back(std::move(first));
-  if (server->claim_.Take(server->security_.attributes())) {
+  if (MayServeSharedName() && server->claim_.Take(server->security_.attributes())) {
     std::unique_ptr<PipeInstance> shared = PipeInstance::Make(
         sim_pipe::kSharedPipeName, 1, true, server->security_.attributes(), &error);
     if (shared != nullptr && shared->Listen()) {
