@@ -1,9 +1,9 @@
 // Through the plugin DLL, against the fake control: the device thread that "useDeviceThread"
 // turns on. The control is created, called and its events handled there; the platform thread's
 // loop runs on during a long call; replies come in call order and events in their true place among
-// them; the listener's state survives each switch; a switch is refused while the device is open;
-// the window closed mid-call, even with a member that hangs, ends cleanly; two engines each have a
-// thread of their own.
+// them, the events that wait bounded as on the platform thread; the listener's state survives each
+// switch; a switch is refused while the device is open; the window closed mid-call, even with a
+// member that hangs, ends cleanly; two engines each have a thread of their own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -236,6 +236,42 @@ TEST(DeviceThread, DropsTheEventsWaitingWhenTheListenerIsRemoved) {
   EXPECT_EQ(engine.ReplyTo(health), IntegerReply(0));
   EXPECT_EQ(engine.ReplyTo(removal), EmptyReply());
   EXPECT_THAT(EventTexts(engine), IsEmpty());
+}
+
+// The mailbox holds as many events as the event queue does and drops the newest beyond them,
+// reported in one line; the reply behind them is never dropped.
+TEST(DeviceThread, BoundsTheEventsWaitingButNeverDropsAReply) {
+  Watchdog watchdog("the mailbox's bound", 120);
+  PluginSession session;
+  TurnOn(session);
+  fake::FakeCashChanger& control = session.latest_control();
+  const int32_t bound = 4096;  // the events that may wait, on either thread
+  const int32_t fired = bound + 9;
+  Signal fired_all;
+  control.OnCall("CheckHealth", [&fired_all, fired](fake::FakeCashChanger& fake) {
+    for (int32_t n = 0; n < fired; ++n) fake.FireStatusUpdateEvent(n);
+    fired_all.Set();
+  });
+  AppEngine& engine = session.engine();
+  StreamCapture capture;
+  const int64_t health = engine.PostCall(catalogue::kCheckChangerStatus);
+  AppEngine::PumpMessages();  // handed over; the platform thread then takes nothing until it is done
+  ASSERT_TRUE(fired_all.Wait(60000));
+  engine.WaitForReply(health);
+  AppEngine::PumpMessagesFor(100);
+  capture.Stop();
+
+  EXPECT_EQ(engine.ReplyTo(health), IntegerReply(0));
+  std::vector<std::string> expected;
+  for (int32_t n = 0; n < bound; ++n) {
+    expected.push_back(Event("StatusUpdateEvent", n));
+  }
+  EXPECT_EQ(EventTexts(engine), expected);
+  std::vector<std::string> drops;
+  for (const std::string& line : capture.ErrLines()) {
+    if (line.rfind("TorvanePlugin event queue full", 0) == 0) drops.push_back(line);
+  }
+  EXPECT_THAT(drops, ElementsAre("TorvanePlugin event queue full, events dropped: 9"));
 }
 
 // The listener's state moves with the control, both ways: connected stays connected; detached by

@@ -21,11 +21,7 @@ void EventQueue::Post(const DeviceEvent& event) {
   bool wake = false;
   {
     std::lock_guard<std::mutex> lock(lock_);
-    if (dropping_ || queue_.size() >= kCapacity) {
-      dropping_ = true;
-      ++dropped_;
-      if (event.kind == DeviceEvent::Kind::kData) data_event_dropped_ = true;
-    } else {
+    if (bound_.Admit(queue_.size(), event.kind == DeviceEvent::Kind::kData)) {
       queue_.push_back({event, generation_});
     }
     wake = !wake_posted_;
@@ -45,9 +41,7 @@ void EventQueue::Invalidate() {
   std::lock_guard<std::mutex> lock(lock_);
   ++generation_;
   queue_.clear();
-  dropping_ = false;
-  dropped_ = 0;
-  data_event_dropped_ = false;
+  bound_.Reset();
 }
 
 bool EventQueue::HasPending() {
@@ -78,19 +72,14 @@ void EventQueue::Drain() {
     --in_delivery_;
   }
   bool more = false;
-  size_t dropped = 0;
-  bool data_event_dropped = false;
+  EventBound::Burst ended;
   {
     std::lock_guard<std::mutex> lock(lock_);
     more = !queue_.empty();
     wake_posted_ = more;
-    if (dropping_ && queue_.size() <= kResumeLevel) {
-      dropping_ = false;
-      dropped = std::exchange(dropped_, 0);
-      data_event_dropped = std::exchange(data_event_dropped_, false);
-    }
+    ended = bound_.TakeEnded(queue_.size());
   }
-  if (dropped > 0 && report_) report_(dropped, data_event_dropped);
+  if (ended.dropped > 0 && report_) report_(ended.dropped, ended.data_event_dropped);
   if (more) WakeOwner();
 }
 

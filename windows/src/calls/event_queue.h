@@ -9,12 +9,9 @@
 // cannot hold the owning thread in it. An event is delivered only if no Invalidate() happened
 // between its firing and its delivery.
 //
-// The queue is bounded (kCapacity events), so that a control that fires faster than the owning
-// thread delivers, or while it is busy, cannot grow it without end. When it is full, the events
-// beyond it are dropped, the newest first (what is queued stays), until delivery has brought it
-// down to half its capacity; each such burst is reported once, on the owning thread, after the
-// delivery that ended it, with the number of events dropped and whether a DataEvent was among
-// them.
+// The queue is bounded (EventBound), so that a control that fires faster than the owning thread
+// delivers, or while it is busy, cannot grow it without end; each burst of drops is reported once,
+// on the owning thread, after the delivery that ended it.
 #ifndef TORVANE_WINDOWS_SRC_CALLS_EVENT_QUEUE_H_
 #define TORVANE_WINDOWS_SRC_CALLS_EVENT_QUEUE_H_
 
@@ -26,15 +23,15 @@
 #include <functional>
 #include <mutex>
 
+#include "calls/event_bound.h"
 #include "device/device_event.h"
 
 namespace torvane {
 
 class EventQueue {
  public:
-  // The most events queued at once, and the level at which a burst of drops ends.
-  static constexpr size_t kCapacity = 4096;
-  static constexpr size_t kResumeLevel = kCapacity / 2;
+  // The most events queued at once.
+  static constexpr size_t kCapacity = EventBound::kCapacity;
 
   using Delivery = std::function<void(const DeviceEvent&)>;
   // A burst of dropped events: how many, and whether a DataEvent was among them.
@@ -98,10 +95,7 @@ class EventQueue {
   std::deque<Entry> queue_;
   uint64_t generation_ = 0;
   bool wake_posted_ = false;
-  // The burst of drops in progress: dropping until the queue is down to kResumeLevel.
-  bool dropping_ = false;
-  size_t dropped_ = 0;
-  bool data_event_dropped_ = false;
+  EventBound bound_;
   // Events taken off the queue, or delivered at once, whose delivery has not finished; owning
   // thread only.
   size_t in_delivery_ = 0;

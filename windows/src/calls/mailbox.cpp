@@ -25,11 +25,7 @@ void Mailbox::PostReply(uint64_t call, ReplyData reply) {
 void Mailbox::PostEvent(const char* method, int32_t argument) {
   std::lock_guard<std::mutex> lock(lock_);
   if (closed_) return;
-  if (dropping_ || events_ >= kEventCapacity) {
-    dropping_ = true;
-    ++dropped_;
-    return;
-  }
+  if (!bound_.Admit(events_, false)) return;
   Item item;
   item.kind = Item::Kind::kEvent;
   item.method = method;
@@ -52,8 +48,7 @@ void Mailbox::DropEvents() {
                               [](const Item& item) { return item.kind == Item::Kind::kEvent; }),
                items_.end());
   events_ = 0;
-  dropping_ = false;
-  dropped_ = 0;
+  bound_.Reset();
 }
 
 void Mailbox::Close() {
@@ -72,10 +67,7 @@ std::vector<Mailbox::Item> Mailbox::Take(size_t limit, size_t* dropped) {
     taken.push_back(std::move(items_.front()));
     items_.pop_front();
   }
-  if (dropping_ && events_ <= kResumeLevel) {
-    dropping_ = false;
-    *dropped = std::exchange(dropped_, 0);
-  }
+  *dropped = bound_.TakeEnded(events_).dropped;
   wake_posted_ = false;
   if (!items_.empty() && !closed_) wake_posted_ = wake_();
   return taken;

@@ -5,9 +5,8 @@
 // window when the mailbox turns non-empty (a runner's loop dispatches only window messages and
 // never waits alertably), and takes the items a batch at a time.
 //
-// Events are bounded: beyond kEventCapacity waiting, the newest events are dropped until the
-// platform thread has brought them down to half, and each such burst is reported once, to the
-// platform thread. A reply is never dropped. Events still waiting when the app removes its
+// Events are bounded as the event queue's are (EventBound), and each burst of drops is reported
+// once, to the platform thread. A reply is never dropped. Events still waiting when the app removes its
 // listener, or when the plugin is destroyed, are dropped unsent.
 #ifndef TORVANE_WINDOWS_SRC_CALLS_MAILBOX_H_
 #define TORVANE_WINDOWS_SRC_CALLS_MAILBOX_H_
@@ -21,15 +20,13 @@
 #include <mutex>
 #include <vector>
 
+#include "calls/event_bound.h"
 #include "calls/reply_data.h"
 
 namespace torvane {
 
 class Mailbox {
  public:
-  static constexpr size_t kEventCapacity = 4096;
-  static constexpr size_t kResumeLevel = kEventCapacity / 2;
-
   struct Item {
     enum class Kind {
       kReply,         // the reply to the call numbered `call`
@@ -79,8 +76,7 @@ class Mailbox {
   size_t events_ = 0;
   bool wake_posted_ = false;
   bool closed_ = false;
-  bool dropping_ = false;
-  size_t dropped_ = 0;
+  EventBound bound_;
 };
 
 }  // namespace torvane
